@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qiv {
+
+// What a game host is told on its command line.
+struct HostParams {
+  std::int32_t frame_window = 0;  // 0: absent or not a number
+  std::string game_url;           // verbatim, with any trailing space kept
+  bool cookie_marker = false;     // "-spCookie=" present
+};
+
+// Reads "-frameWnd=", "-gameurl=" and "-spCookie=" from the raw command line.
+// Searches are case-sensitive and find the first occurrence; "-gameurl=" and
+// "-spCookie=" are only looked for after the frame handle.
+HostParams ParseHostParams(std::string_view command_line);
+
+// The first test of the start-up that a command line meets.
+enum class StartTest {
+  kHandOver,         // begins with "-d"
+  kConfirmUninstall, // ends with "-u"
+  kRemoveInstall,    // begins with "-u"
+  kNone,             // the game-host parameters decide
+};
+StartTest FirstMatchingTest(std::string_view command_line);
+
+// The roles one process can play. Each is entered through one of these.
+class RoleHandlers {
+ public:
+  virtual ~RoleHandlers() = default;
+  // Returns when there was nothing to hand over or the hand-over failed.
+  virtual void RunHandOver(const std::string& command_line) = 0;
+  virtual void ConfirmUninstall() = 0;
+  virtual void RemoveInstallation(const std::string& command_line) = 0;
+  virtual void ImportHandedOverCookies() = 0;
+  virtual int RunGameHost(const HostParams& params) = 0;
+  virtual int RunLauncher() = 0;
+};
+
+// Picks this process's role from its raw command line and runs it. Returns the
+// process's exit code.
+int DispatchRole(const std::string& command_line, RoleHandlers& roles);
+
+}  // namespace qiv

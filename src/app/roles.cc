@@ -1,0 +1,38 @@
+#include "app/roles.h"
+
+#include <glib.h>
+#include <gtkmm.h>
+
+#include "config/product_strings.h"
+
+namespace qiv {
+
+void ProcessRoles::RunHandOver(const std::string& /*command_line*/) {
+  // No build to hand over to yet: the start goes on as a launcher.
+}
+
+void ProcessRoles::ConfirmUninstall() {}
+
+void ProcessRoles::RemoveInstallation(const std::string& /*command_line*/) {}
+
+void ProcessRoles::ImportHandedOverCookies() {}
+
+int ProcessRoles::RunGameHost(const HostParams& /*params*/) { return 0; }
+
+int ProcessRoles::RunLauncher() {
+  if (!has_display_) {
+    g_printerr("%s: cannot open the X display\n", g_get_prgname());
+    return 1;
+  }
+  Gtk::Window window;
+  window.set_title(LoadProductString(kIdsLauncherTitle));
+  window.set_default_size(1000, 700);
+  window.set_position(Gtk::WIN_POS_CENTER);
+  const auto loop = Glib::MainLoop::create();
+  window.signal_hide().connect([&loop] { loop->quit(); });
+  window.show_all();
+  loop->run();
+  return 0;
+}
+
+}  // namespace qiv

@@ -1,0 +1,93 @@
+#include "platform/folders.h"
+
+#include <dirent.h>
+#include <glib.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace qiv {
+namespace {
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/";
+}
+
+// Environment folders must be absolute to count, as the XDG rules say.
+std::optional<std::string> AbsoluteEnv(const char* name) {
+  const char* value = std::getenv(name);
+  if (value && value[0] == '/') return std::string(value);
+  return std::nullopt;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A folder we own, that is not a link and that nobody else can read or write.
+bool IsPrivateFolder(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+std::string AppDataFolder() {
+  return AbsoluteEnv("XDG_DATA_HOME").value_or(HomeFolder() + "/.local/share");
+}
+
+std::optional<std::string> DesktopFolder() {
+  const char* desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
+  if (!desktop || !IsFolder(desktop)) return std::nullopt;
+  return std::string(desktop);
+}
+
+std::optional<std::string> ProgramsFolder() {
+  const std::string data = AppDataFolder();
+  const std::string programs = data + "/applications";
+  if (g_mkdir_with_parents(programs.c_str(), 0755) != 0 || !IsFolder(programs)) return std::nullopt;
+  return programs;
+}
+
+std::optional<std::string> TempFolder() {
+  if (auto runtime = AbsoluteEnv("XDG_RUNTIME_DIR"); runtime && IsPrivateFolder(*runtime)) {
+    return *runtime + "/";
+  }
+  const std::string folder = std::string(g_get_tmp_dir()) + "/qiv-" + std::to_string(getuid());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  if (!IsPrivateFolder(folder)) return std::nullopt;
+  return folder + "/";
+}
+
+bool IsFolderEmpty(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return true;
+  bool empty = true;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      empty = false;
+      break;
+    }
+  }
+  closedir(dir);
+  return empty;
+}
+
+bool EnsureFolder(const std::string& folder) {
+  return mkdir(folder.c_str(), 0755) == 0 || IsFolder(folder);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace qiv

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace qiv {
+
+// The per-user application-data folder: $XDG_DATA_HOME, else ~/.local/share.
+// No trailing slash.
+std::string AppDataFolder();
+
+// The desktop folder, or nothing when it cannot be resolved or does not exist.
+std::optional<std::string> DesktopFolder();
+
+// The folder of menu entries ($XDG_DATA_HOME/applications), created when
+// missing; nothing when it cannot be had.
+std::optional<std::string> ProgramsFolder();
+
+// A per-user folder nobody else can read, ending in "/": $XDG_RUNTIME_DIR, or a
+// mode-0700 folder of ours under the system temporary folder. Nothing when no
+// such folder can be had safely (for instance when someone else owns it).
+std::optional<std::string> TempFolder();
+
+// True when the folder holds no entries, and when it cannot be listed at all.
+bool IsFolderEmpty(const std::string& folder);
+
+// Creates one folder level; true when it exists afterwards.
+bool EnsureFolder(const std::string& folder);
+
+bool FileExists(const std::string& path);
+
+}  // namespace qiv

@@ -1,0 +1,51 @@
+#include "platform/process.h"
+
+#include <spawn.h>
+#include <unistd.h>
+
+#include <climits>
+
+extern char** environ;
+
+namespace qiv {
+
+std::string JoinCommandLine(int argc, const char* const* argv) {
+  std::string text;
+  for (int i = 0; i < argc && argv[i]; ++i) {
+    if (i > 0) text.push_back(' ');
+    text.append(argv[i]);
+  }
+  return text;
+}
+
+std::string ExecutablePath() {
+  char buffer[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string ExecutableBaseName() {
+  const std::string path = ExecutablePath();
+  return path.substr(path.rfind('/') + 1);
+}
+
+std::string ProgramOfCommandLine(std::string_view command_line) {
+  if (!command_line.empty() && command_line.front() == '"') {
+    const auto close = command_line.find('"', 1);
+    return std::string(command_line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+  }
+  return std::string(command_line.substr(0, command_line.find(' ')));
+}
+
+int StartProcess(const std::string& command_line) {
+  const std::string program = ProgramOfCommandLine(command_line);
+  if (program.empty()) return -1;
+  std::string arg0 = command_line;
+  char* argv[] = {arg0.data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  return pid;
+}
+
+}  // namespace qiv

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qiv {
+
+// The raw command line: argv joined with single spaces, argv[0] included. A
+// process the launcher starts itself gets its whole command line as argv[0],
+// so joining gives back exactly the text its starter built.
+std::string JoinCommandLine(int argc, const char* const* argv);
+
+// The running executable's full path, and its file name.
+std::string ExecutablePath();
+std::string ExecutableBaseName();
+
+// The program a command line names: the leading quoted path, or the text up
+// to the first space.
+std::string ProgramOfCommandLine(std::string_view command_line);
+
+// Starts the program that leads command_line, handing it the whole text as its
+// only argument. No shell is involved. Returns the child's pid, or -1.
+int StartProcess(const std::string& command_line);
+
+}  // namespace qiv

@@ -1,0 +1,27 @@
+#include "platform/resources.h"
+
+#include <gio/gio.h>
+
+extern "C" void qiv_register_resource(void);
+
+namespace qiv {
+
+void RegisterResources() {
+  static const bool registered = [] {
+    qiv_register_resource();
+    return true;
+  }();
+  (void)registered;
+}
+
+std::optional<std::string> LoadResource(const std::string& path) {
+  GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  if (!bytes) return std::nullopt;
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string out(data ? data : "", size);
+  g_bytes_unref(bytes);
+  return out;
+}
+
+}  // namespace qiv

@@ -1,0 +1,2 @@
+// A program with no version block, for the version reader's tests.
+int main() { return 0; }

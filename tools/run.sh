@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts the launcher. It runs in a demo home folder
+# (./demo-home) so the real home is left alone; pass --real-home to install
+# into your own home instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/setup.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
+
+if [[ ${1:-} != --real-home ]]; then
+  home=$PWD/demo-home
+  mkdir -p "$home/Desktop" "$home/.local/share" "$home/.config" "$home/.cache"
+  export HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache
+fi
+exec build/qiv_jorv

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs every Debian package the launcher needs to build, run and test.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config git
+  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libminizip-dev zlib1g-dev libx11-dev
+  libglib2.0-dev-bin libcpp-httplib-dev
+  libgtest-dev libgmock-dev
+  fonts-wqy-microhei fonts-dejavu-core
+  xvfb xauth openbox xdotool x11-utils dbus dbus-x11 trayer imagemagick
+)
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
