@@ -1,0 +1,36 @@
+#include "frame/placement.h"
+
+#include <algorithm>
+
+namespace qiv {
+
+Rect MonitorWorkArea(const Rect& monitor, const std::optional<Rect>& desktop_work_area) {
+  if (!desktop_work_area) return monitor;
+  const Rect& w = *desktop_work_area;
+  const int left = std::max(monitor.x, w.x);
+  const int top = std::max(monitor.y, w.y);
+  const int right = std::min(monitor.x + monitor.width, w.x + w.width);
+  const int bottom = std::min(monitor.y + monitor.height, w.y + w.height);
+  if (right <= left || bottom <= top) return monitor;
+  return {left, top, right - left, bottom - top};
+}
+
+Placement FitToWorkArea(const Rect& work_area, const FrameExtents& extents) {
+  return {work_area.x, work_area.y,
+          std::max(1, work_area.width - extents.left - extents.right),
+          std::max(1, work_area.height - extents.top - extents.bottom)};
+}
+
+Placement CentredPlacement(const Rect& work_area, const FrameExtents& extents) {
+  const int outer_width = kRestoredWidth + extents.left + extents.right;
+  const int outer_height = kRestoredHeight + extents.top + extents.bottom;
+  const int x = work_area.x + std::max(0, (work_area.width - outer_width) / 2);
+  const int y = work_area.y + std::max(0, (work_area.height - outer_height) / 2);
+  return {x, y, kRestoredWidth, kRestoredHeight};
+}
+
+Placement ScreenPlacement(int screen_width, int screen_height) {
+  return {0, 0, std::max(1, screen_width), std::max(1, screen_height)};
+}
+
+}  // namespace qiv

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "frame/frame_states.h"
+#include "frame/placement.h"
+#include "frame/title_buttons.h"
+
+namespace qiv {
+namespace {
+
+TEST(TitleButtonsTest, PlacedFromTheRightEdge) {
+  struct Case {
+    int control;
+    int left_at_1366;
+    int width;
+  } cases[] = {
+      {1001, 1338, 28}, {1008, 1309, 28}, {1002, 1309, 28}, {1003, 1280, 28}, {1004, 1194, 85},
+      {1005, 1096, 97}, {1030, 1017, 85}, {1021, 938, 78},  {1007, 878, 59},
+  };
+  for (const auto& c : cases) {
+    const TitleButton* button = FindTitleButton(c.control);
+    ASSERT_NE(button, nullptr) << c.control;
+    const Rect rect = TitleButtonRect(*button, 1366);
+    EXPECT_EQ(rect.x, c.left_at_1366) << c.control;
+    EXPECT_EQ(rect.y, 3) << c.control;
+    EXPECT_EQ(rect.width, c.width) << c.control;
+    EXPECT_EQ(TitleButtonRect(*button, 1000).x, c.left_at_1366 - 366) << c.control;
+  }
+  EXPECT_EQ(FindTitleButton(1017), nullptr);
+  EXPECT_EQ(FindTitleButton(1011), nullptr);
+}
+
+TEST(PlacementTest, MaximisedFillsTheWorkAreaWhereverThePanelIs) {
+  const Rect monitor{0, 0, 1366, 768};
+  struct Case {
+    Rect desktop_work_area;
+    Placement placed;
+  } cases[] = {
+      {{0, 30, 1366, 738}, {0, 30, 1366, 738}},   // panel at the top
+      {{30, 0, 1336, 768}, {30, 0, 1336, 768}},   // at the left
+      {{0, 0, 1366, 728}, {0, 0, 1366, 728}},     // at the bottom
+      {{0, 0, 1300, 768}, {0, 0, 1300, 768}},     // at the right
+      {{30, 30, 1336, 738}, {30, 30, 1336, 738}}, // two panels
+  };
+  for (const auto& c : cases) {
+    const Rect area = MonitorWorkArea(monitor, c.desktop_work_area);
+    EXPECT_EQ(FitToWorkArea(area, {}), c.placed);
+  }
+  // A window manager's border stays inside the work area.
+  EXPECT_EQ(FitToWorkArea({0, 30, 1366, 738}, {1, 1, 1, 1}), (Placement{0, 30, 1364, 736}));
+}
+
+TEST(PlacementTest, WorkAreaIsCutToTheMonitor) {
+  const Rect second{1366, 0, 1024, 768};
+  // A desktop-wide work area spanning two monitors, panel at the top.
+  EXPECT_EQ(MonitorWorkArea(second, Rect{0, 30, 2390, 738}), (Rect{1366, 30, 1024, 738}));
+  EXPECT_EQ(MonitorWorkArea(second, Rect{0, 0, 1366, 768}), second);  // misses it
+  EXPECT_EQ(MonitorWorkArea(second, std::nullopt), second);
+}
+
+TEST(PlacementTest, RestoredIsCentredAndFullscreenIsTheScreen) {
+  EXPECT_EQ(CentredPlacement({0, 0, 1366, 768}, {}), (Placement{183, 34, 1000, 700}));
+  EXPECT_EQ(CentredPlacement({0, 30, 1366, 738}, {}), (Placement{183, 49, 1000, 700}));
+  EXPECT_EQ(CentredPlacement({30, 0, 1336, 768}, {}), (Placement{198, 34, 1000, 700}));
+  EXPECT_EQ(CentredPlacement({0, 0, 800, 600}, {}), (Placement{0, 0, 1000, 700}));
+  EXPECT_EQ(ScreenPlacement(1366, 768), (Placement{0, 0, 1366, 768}));
+}
+
+FrameFlags Flags(bool zoomed, bool maximised, bool fullscreen, bool minimised_by_button) {
+  return {zoomed, maximised, fullscreen, minimised_by_button};
+}
+
+TEST(FrameStatesTest, Transitions) {
+  constexpr auto kMax = Geometry::kWorkArea;
+  constexpr auto kRes = Geometry::kRestored;
+  constexpr auto kScr = Geometry::kScreen;
+  constexpr auto kKeep = Geometry::kKeep;
+  const FrameFlags maximised = Flags(true, true, false, false);
+  const FrameFlags restored = Flags(false, false, false, false);
+  const FrameFlags full_from_max = Flags(true, true, true, false);
+  const FrameFlags full_from_restored = Flags(true, false, true, false);
+  const FrameFlags minimised_max = Flags(true, true, false, true);
+  const FrameFlags minimised_res = Flags(false, false, false, true);
+  struct Case {
+    const char* what;
+    FrameFlags before;
+    FrameEvent event;
+    bool visible;
+    FrameFlags after;
+    Geometry geometry;
+    Visibility visibility;
+    std::optional<int> host_layout;
+    std::optional<bool> restore_shown;
+    std::optional<bool> buttons_shown;
+    bool activate;
+  } cases[] = {
+      {"first show", FrameFlags{}, FrameEvent::kInitialShow, false, maximised, kMax, Visibility::kShow, 0, true, {}, false},
+      {"restore button", maximised, FrameEvent::kRestoreButton, true, restored, kRes, Visibility::kKeep, 0, false, {}, false},
+      {"maximise button", restored, FrameEvent::kMaximiseButton, true, maximised, kMax, Visibility::kKeep, 0, true, {}, false},
+      {"double-click maximised", maximised, FrameEvent::kDoubleClick, true, restored, kRes, Visibility::kKeep, 0, false, {}, false},
+      {"double-click restored", restored, FrameEvent::kDoubleClick, true, maximised, kMax, Visibility::kKeep, 0, true, {}, false},
+      {"double-click fullscreen", full_from_max, FrameEvent::kDoubleClick, true, full_from_max, kKeep, Visibility::kKeep, {}, {}, {}, false},
+      {"fullscreen button", maximised, FrameEvent::kFullscreenButton, true, full_from_max, kScr, Visibility::kKeep, 1, {}, false, false},
+      {"fullscreen key restored", restored, FrameEvent::kFullscreenHotkey, true, full_from_restored, kScr, Visibility::kKeep, 1, {}, false, false},
+      {"fullscreen key leaves", full_from_restored, FrameEvent::kFullscreenHotkey, true, maximised, kMax, Visibility::kKeep, 0, true, true, false},
+      {"escape leaves", full_from_max, FrameEvent::kCancelCommand, true, maximised, kMax, Visibility::kKeep, 0, true, true, false},
+      {"escape otherwise", restored, FrameEvent::kCancelCommand, true, restored, kKeep, Visibility::kKeep, {}, {}, {}, false},
+      {"minimise button", maximised, FrameEvent::kMinimiseButton, true, minimised_max, kKeep, Visibility::kKeep, {}, {}, {}, false},
+      {"boss after minimise, maximised", minimised_max, FrameEvent::kBossHotkey, true, maximised, kMax, Visibility::kShow, 0, true, {}, true},
+      {"boss after minimise, restored", minimised_res, FrameEvent::kBossHotkey, true, restored, kRes, Visibility::kShow, 0, false, {}, true},
+      {"boss key hides", maximised, FrameEvent::kBossHotkey, true, maximised, kKeep, Visibility::kHide, {}, {}, {}, false},
+      {"boss key shows", maximised, FrameEvent::kBossHotkey, false, maximised, kKeep, Visibility::kShow, {}, {}, {}, false},
+      {"boss button", restored, FrameEvent::kBossButton, true, restored, kKeep, Visibility::kHide, {}, {}, {}, false},
+      {"tray toggle shows", restored, FrameEvent::kToggleVisible, false, restored, kKeep, Visibility::kShow, {}, {}, {}, false},
+      {"tray toggle hides", restored, FrameEvent::kToggleVisible, true, restored, kKeep, Visibility::kHide, {}, {}, {}, false},
+      {"tray click", full_from_max, FrameEvent::kTrayLeftClick, false, full_from_max, kKeep, Visibility::kShow, {}, {}, {}, true},
+      {"refit timer", maximised, FrameEvent::kRefitTimer, true, maximised, kMax, Visibility::kKeep, 0, {}, {}, false},
+      {"refit timer fullscreen", full_from_max, FrameEvent::kRefitTimer, true, full_from_max, kScr, Visibility::kKeep, 1, {}, {}, false},
+      {"refit timer restored", restored, FrameEvent::kRefitTimer, true, restored, kKeep, Visibility::kKeep, {}, {}, {}, false},
+  };
+  for (const auto& c : cases) {
+    FrameFlags flags = c.before;
+    const FrameSteps steps = ApplyFrameEvent(flags, c.event, c.visible);
+    EXPECT_EQ(flags.zoomed, c.after.zoomed) << c.what;
+    EXPECT_EQ(flags.maximised, c.after.maximised) << c.what;
+    EXPECT_EQ(flags.fullscreen, c.after.fullscreen) << c.what;
+    EXPECT_EQ(flags.minimised_by_button, c.after.minimised_by_button) << c.what;
+    EXPECT_EQ(steps.geometry, c.geometry) << c.what;
+    EXPECT_EQ(steps.visibility, c.visibility) << c.what;
+    EXPECT_EQ(steps.host_layout, c.host_layout) << c.what;
+    EXPECT_EQ(steps.restore_button_shown, c.restore_shown) << c.what;
+    EXPECT_EQ(steps.title_buttons_shown, c.buttons_shown) << c.what;
+    EXPECT_EQ(steps.activate, c.activate) << c.what;
+  }
+}
+
+TEST(FrameStatesTest, MinimiseFlagIsKeptOrClearedAsEachPathSays) {
+  // The double-click restore leaves the flag alone; the restore button clears it.
+  FrameFlags flags = Flags(true, true, false, true);
+  ApplyFrameEvent(flags, FrameEvent::kDoubleClick, true);
+  EXPECT_TRUE(flags.minimised_by_button);
+  ApplyFrameEvent(flags, FrameEvent::kMaximiseButton, true);
+  EXPECT_FALSE(flags.minimised_by_button);
+  // The fullscreen hotkey does not touch it, the button does.
+  flags.minimised_by_button = true;
+  ApplyFrameEvent(flags, FrameEvent::kFullscreenHotkey, true);
+  EXPECT_TRUE(flags.minimised_by_button);
+  flags = Flags(false, false, false, true);
+  ApplyFrameEvent(flags, FrameEvent::kFullscreenButton, true);
+  EXPECT_FALSE(flags.minimised_by_button);
+}
+
+TEST(FrameStatesTest, SystemRestoreRefitsOnlyAFittedFrame) {
+  FrameFlags flags = Flags(true, true, false, false);
+  EXPECT_TRUE(ApplyFrameEvent(flags, FrameEvent::kSystemRestore, true).start_refit_timer);
+  flags = Flags(false, false, false, false);
+  EXPECT_FALSE(ApplyFrameEvent(flags, FrameEvent::kSystemRestore, true).start_refit_timer);
+}
+
+}  // namespace
+}  // namespace qiv
