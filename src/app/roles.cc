@@ -3,7 +3,11 @@
 #include <glib.h>
 #include <gtkmm.h>
 
+#include "app/uninstall.h"
+#include "config/install.h"
 #include "config/product_strings.h"
+#include "platform/resources.h"
+#include "skin/resource_ids.h"
 
 namespace qiv {
 
@@ -13,7 +17,9 @@ void ProcessRoles::RunHandOver(const std::string& /*command_line*/) {
 
 void ProcessRoles::ConfirmUninstall() {}
 
-void ProcessRoles::RemoveInstallation(const std::string& /*command_line*/) {}
+void ProcessRoles::RemoveInstallation(const std::string& command_line) {
+  qiv::RemoveInstallation(command_line, CurrentInstallPlaces());
+}
 
 void ProcessRoles::ImportHandedOverCookies() {}
 
@@ -24,6 +30,10 @@ int ProcessRoles::RunLauncher() {
     g_printerr("%s: cannot open the X display\n", g_get_prgname());
     return 1;
   }
+  // Installed or repaired before any window shows.
+  InstallLauncher(CurrentInstallPlaces(),
+                  {LoadResource(kDefaultsArchiveResource), LoadResource(ResourcePathForId(kLauncherIconId))});
+
   Gtk::Window window;
   window.set_title(LoadProductString(kIdsLauncherTitle));
   window.set_default_size(1000, 700);

@@ -39,7 +39,10 @@ std::string ProgramOfCommandLine(std::string_view command_line) {
 }
 
 int StartProcess(const std::string& command_line) {
-  const std::string program = ProgramOfCommandLine(command_line);
+  return StartProgram(ProgramOfCommandLine(command_line), command_line);
+}
+
+int StartProgram(const std::string& program, const std::string& command_line) {
   if (program.empty()) return -1;
   std::string arg0 = command_line;
   char* argv[] = {arg0.data(), nullptr};

@@ -22,4 +22,8 @@ std::string ProgramOfCommandLine(std::string_view command_line);
 // only argument. No shell is involved. Returns the child's pid, or -1.
 int StartProcess(const std::string& command_line);
 
+// Starts program, handing it the whole command_line as its only argument, for
+// a command line that does not lead with the program. Returns the pid, or -1.
+int StartProgram(const std::string& program, const std::string& command_line);
+
 }  // namespace qiv

@@ -1,0 +1,181 @@
+#include "config/install.h"
+
+#include <glib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "config/product_strings.h"
+#include "config/profile_file.h"
+#include "config/zip_extract.h"
+#include "platform/desktop_entry.h"
+#include "platform/file_copy.h"
+#include "platform/file_version.h"
+#include "platform/folders.h"
+#include "platform/machine_store.h"
+#include "platform/page_text.h"
+#include "platform/process.h"
+
+namespace qiv {
+namespace {
+
+constexpr char kSettingsMember[] = "systemset.ini";
+constexpr char kUnpackedMarker[] = "1001";
+constexpr char kLauncherIconFile[] = "/res/launcher.png";
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+bool WriteNewFile(const std::string& path, const std::string& bytes) {
+  return g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
+}
+
+// The launcher's own picture for its entries, kept beside the unpacked files.
+std::string EnsureLauncherIcon(const std::string& data_folder, const std::optional<std::string>& icon) {
+  const std::string path = data_folder + kLauncherIconFile;
+  if (FileExists(path)) return path;
+  if (icon && EnsureFolder(data_folder + "/res") && WriteNewFile(path, *icon)) return path;
+  return {};
+}
+
+}  // namespace
+
+std::string ApplicationProfilePath(const std::string& executable) {
+  std::string program = FileNameOf(executable);
+  if (const auto dot = program.rfind('.'); dot != std::string::npos && dot > 0) program.resize(dot);
+  return std::string(g_get_user_config_dir()) + "/" + kUninstallEntryName + "/" + program + ".ini";
+}
+
+InstallPlaces CurrentInstallPlaces() {
+  InstallPlaces places;
+  places.app_data = AppDataFolder();
+  places.desktop = DesktopFolder();
+  places.programs = ProgramsFolder();
+  places.machine_store = MachineStoreFolder();
+  places.running_executable = ExecutablePath();
+  places.profile = ApplicationProfilePath(places.running_executable);
+  return places;
+}
+
+InstallNames MakeInstallNames(const InstallPlaces& places) {
+  const std::string title = LoadProductString(kIdsGameTitle);
+  InstallNames names;
+  names.data_folder =
+      places.app_data + "/" + LoadProductString(kIdsDataRoot) + "/" + LoadProductString(kIdsGameCode);
+  names.settings_file = names.data_folder + "/" + LoadProductString(kIdsSettingsFile);
+  names.installed_executable = names.data_folder + "/" + FileNameOf(places.running_executable);
+  names.desktop_entry = LoadProductString(kIdsDesktopPrefix) + "《" + title + "》.desktop";
+  if (places.programs) {
+    names.menu_platform_folder = *places.programs + "/" + LoadProductString(kIdsMenuFolder);
+    names.menu_group = names.menu_platform_folder + "/" + title;
+  }
+  names.game_entry = title + ".desktop";
+  names.uninstall_entry = LoadProductString(kIdsUninstallName) + ".desktop";
+  names.uninstall_command = names.installed_executable + " -u";
+  return names;
+}
+
+long long VersionNumber(std::string_view version_text) {
+  std::string digits;
+  for (const char c : version_text) {
+    if (c != '.') digits.push_back(c);
+  }
+  // Like the C library's conversion: leading blanks and a sign are allowed,
+  // and a number too large to hold saturates.
+  return std::strtoll(digits.c_str(), nullptr, 10);
+}
+
+long long FileVersionNumber(const std::string& path) { return VersionNumber(GetFileVersionText(path)); }
+
+void ExtractDefaults(const std::string& data_folder, const std::optional<std::string>& archive) {
+  const std::string res = data_folder + "/res";
+  const std::string settings = data_folder + "/" + LoadProductString(kIdsSettingsFile);
+  if (std::strtol(ReadProfileString(settings, "Setting", "start", "-1").c_str(), nullptr, 10) == 1001) return;
+
+  EnsureFolder(res);
+  if (archive) {
+    // The player's settings survive: the shipped file only fills a gap.
+    ExtractArchive(*archive, res, [&res](std::string_view name) {
+      return name != kSettingsMember || !FileExists(res + "/" + kSettingsMember);
+    });
+  }
+  const std::string leftover = res + "/data.zip";
+  if (FileExists(leftover)) unlink(leftover.c_str());
+  WriteProfileString(settings, "Setting", "start", kUnpackedMarker);
+}
+
+bool CreateShortcut(const std::string& target, const std::string& arguments, const std::optional<std::string>& folder,
+                    const std::string& name, bool use_uninstall_icon, const std::string& icon) {
+  if (!folder) return false;
+  DesktopEntry entry;
+  entry.name = name.substr(0, name.rfind(".desktop"));
+  entry.target = target;
+  entry.arguments = arguments;
+  entry.icon = use_uninstall_icon ? FolderOf(target) + "/res/uninstall.ico" : icon;
+  return WriteDesktopEntry(*folder + "/" + name, entry);
+}
+
+void InstallLauncher(const InstallPlaces& places, const InstallPayload& payload) {
+  const InstallNames names = MakeInstallNames(places);
+
+  // 1. The data folder, level by level.
+  g_mkdir_with_parents(places.app_data.c_str(), 0700);
+  EnsureFolder(FolderOf(names.data_folder));
+  EnsureFolder(names.data_folder);
+
+  // 2. The default files.
+  ExtractDefaults(names.data_folder, payload.archive);
+
+  // 3-4. The desktop entry, only when it is missing.
+  const std::string& installed = names.installed_executable;
+  const std::string icon = EnsureLauncherIcon(names.data_folder, payload.launcher_icon);
+  if (places.desktop && !FileExists(*places.desktop + "/" + names.desktop_entry)) {
+    CreateShortcut(installed, "1", places.desktop, names.desktop_entry, false, icon);
+  }
+
+  // 5. The menu group and its two entries, on every start.
+  if (places.programs) {
+    EnsureFolder(names.menu_platform_folder);
+    EnsureFolder(names.menu_group);
+    CreateShortcut(installed, "1", names.menu_group, names.game_entry, false, icon);
+    CreateShortcut(installed, "-u", names.menu_group, names.uninstall_entry, true);
+  }
+
+  // 6. Versions, before anything is copied.
+  const long long installed_version = FileVersionNumber(installed);
+  const long long running_version = FileVersionNumber(places.running_executable);
+
+  // 7. The machine-wide uninstall entry: filled only when created now, and
+  // silently skipped where the store cannot be written.
+  const EntryValues values = {
+      {"Path", installed},
+      {"DisplayName", LoadProductString(kIdsGameTitle)},
+      {"Publisher", LoadProductString(kIdsDesktopPrefix)},
+      {"UninstallString", names.uninstall_command},
+  };
+  CreateMachineEntry(places.machine_store, kUninstallEntryName, values);
+
+  // 8. Its copy in the per-user profile, rewritten when Path differs.
+  if (ReadProfileString(places.profile, kUninstallEntryName, "Path", "no find!") != installed) {
+    g_mkdir_with_parents(FolderOf(places.profile).c_str(), 0700);
+    for (const auto& [key, value] : values) WriteProfileString(places.profile, kUninstallEntryName, key, value);
+  }
+
+  // 9. A missing or older installed copy is replaced by the running build,
+  // and the first start is consumed.
+  if (installed_version == 0 || installed_version < running_version) {
+    CopyFileOver(places.running_executable, installed);
+    if (std::strtol(ReadProfileString(names.settings_file, "Start", "firststart", "0").c_str(), nullptr, 10) != 0) {
+      if (const std::string address = LoadProductString(kIdsFirstStartUrl); !address.empty()) {
+        FetchPageText(address);  // the answer is not needed
+      }
+      WriteProfileString(names.settings_file, "Start", "firststart", "0");
+    }
+  }
+}
+
+}  // namespace qiv

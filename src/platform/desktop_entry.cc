@@ -1,0 +1,59 @@
+#include "platform/desktop_entry.h"
+
+#include <gio/gio.h>
+#include <sys/stat.h>
+
+namespace qiv {
+
+std::string EscapeDesktopString(std::string_view value) {
+  std::string out;
+  for (const char c : value) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string QuoteExecProgram(std::string_view program) {
+  std::string quoted = "\"";
+  for (const char c : program) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted.push_back('\\');
+    if (c == '%') quoted.push_back('%');
+    quoted.push_back(c);
+  }
+  quoted.push_back('"');
+  return quoted;
+}
+
+std::string DesktopEntryText(const DesktopEntry& entry) {
+  std::string exec = QuoteExecProgram(entry.target);
+  if (!entry.arguments.empty()) exec += " " + entry.arguments;
+  std::string text =
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Version=1.0\n"
+      "Name=" + EscapeDesktopString(entry.name) + "\n"
+      "Exec=" + EscapeDesktopString(exec) + "\n";
+  if (!entry.icon.empty()) text += "Icon=" + EscapeDesktopString(entry.icon) + "\n";
+  text += "Terminal=false\n";
+  return text;
+}
+
+bool WriteDesktopEntry(const std::string& path, const DesktopEntry& entry) {
+  const std::string text = DesktopEntryText(entry);
+  if (!g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()), nullptr)) return false;
+  chmod(path.c_str(), 0755);
+  // Only desktops with a metadata store know this mark; elsewhere it fails
+  // and the run permission alone counts.
+  GFile* file = g_file_new_for_path(path.c_str());
+  g_file_set_attribute_string(file, "metadata::trusted", "true", G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+  g_object_unref(file);
+  return true;
+}
+
+}  // namespace qiv

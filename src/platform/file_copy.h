@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace qiv {
+
+// Copies source over target: the bytes go into a temporary file in target's
+// folder, which then replaces target in one rename. That works while target is
+// a running program (writing into it would fail with "text file busy"), and a
+// failed copy leaves target as it was. The copy gets mode, or else source's
+// permission bits. Returns false when target was not replaced.
+bool CopyFileOver(const std::string& source, const std::string& target, std::optional<mode_t> mode = std::nullopt);
+
+}  // namespace qiv

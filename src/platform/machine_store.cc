@@ -1,0 +1,47 @@
+#include "platform/machine_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "config/profile_file.h"
+
+#ifndef QIV_MACHINE_STORE
+#define QIV_MACHINE_STORE "/var/lib/qiv/uninstall"
+#endif
+
+namespace qiv {
+
+std::string MachineStoreFolder() {
+  // Only the test wrapper sets this, so that tests running as root never
+  // write into the real system folder.
+  if (const char* store = std::getenv("QIV_MACHINE_STORE"); store && store[0] == '/') return store;
+  return QIV_MACHINE_STORE;
+}
+
+std::string MachineEntryPath(const std::string& store, const std::string& name) {
+  return store + "/" + name + ".ini";
+}
+
+bool CreateMachineEntry(const std::string& store, const std::string& name, const EntryValues& values) {
+  // The entry is filled under a temporary name and then linked into place:
+  // the link fails when the entry exists, and nobody ever sees it half written.
+  std::string temp = store + "/." + name + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  fchmod(fd, 0644);
+  close(fd);
+  bool ok = true;
+  for (const auto& [key, value] : values) ok = ok && WriteProfileString(temp, name, key, value);
+  const bool created = ok && link(temp.c_str(), MachineEntryPath(store, name).c_str()) == 0;
+  unlink(temp.c_str());
+  return created;
+}
+
+bool DeleteMachineEntry(const std::string& store, const std::string& name) {
+  return unlink(MachineEntryPath(store, name).c_str()) == 0;
+}
+
+}  // namespace qiv

@@ -1,0 +1,162 @@
+#include "app/uninstall.h"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "config/profile_file.h"
+#include "config/zip_builder.h"
+#include "platform/machine_store.h"
+
+namespace qiv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Spit(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
+
+// Original paths of everything in the user's Trash.
+std::set<std::string> TrashedPaths() {
+  std::set<std::string> paths;
+  const fs::path info = fs::path(g_get_user_data_dir()) / "Trash/info";
+  if (!fs::exists(info)) return paths;
+  for (const auto& entry : fs::directory_iterator(info)) {
+    std::istringstream lines(Slurp(entry.path()));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("Path=", 0) != 0) continue;
+      char* path = g_uri_unescape_string(line.c_str() + 5, nullptr);
+      if (path) paths.insert(path);
+      g_free(path);
+    }
+  }
+  return paths;
+}
+
+// An installation as the installer leaves it, in the test's own home: the
+// Trash is the home's, so everything lives on the home's file system.
+class UninstallTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(g_get_user_data_dir()) /
+            ("uninstall-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(root_ / "desktop");
+    fs::create_directories(root_ / "store");
+    fs::create_directories(root_ / "downloads");
+    places_.app_data = (root_ / "data").string();
+    places_.desktop = (root_ / "desktop").string();
+    places_.programs = (root_ / "data/applications").string();
+    fs::create_directories(*places_.programs);
+    places_.machine_store = (root_ / "store").string();
+    places_.profile = (root_ / "config/qivVaelor/qiv_jorv.ini").string();
+    places_.running_executable = (root_ / "downloads/qiv_jorv").string();
+    fs::copy_file(QIV_ECHO_ARGV0, places_.running_executable);
+    InstallLauncher(places_, {testing_zip::BuildZip({{"systemset.ini", "[Start]\r\nfirststart=1\r\n"},
+                                                     {"uninstall.ico", "icon"}}),
+                              std::nullopt});
+    ASSERT_TRUE(fs::exists(Installed()));
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  fs::path Data() const { return root_ / "data/qiv/jorv"; }
+  fs::path Installed() const { return Data() / "qiv_jorv"; }
+  fs::path Group() const { return root_ / "data/applications/qiv/Vaelor"; }
+  fs::path DesktopEntry() const { return root_ / "desktop/qiv《Vaelor》.desktop"; }
+  fs::path MachineEntry() const { return MachineEntryPath(places_.machine_store, "qivVaelor"); }
+
+  fs::path root_;
+  InstallPlaces places_;
+};
+
+TEST_F(UninstallTest, TheRemovalStageLeavesOnlyWhatStays) {
+  RemoveInstallation("-u " + Installed().string(), places_);
+
+  const std::set<std::string> trashed = TrashedPaths();
+  for (const fs::path& item : {DesktopEntry(), Group() / "Vaelor.desktop", Group() / "卸载-Vaelor.desktop",
+                               Data() / "res", Group(), Group().parent_path()}) {
+    EXPECT_FALSE(fs::exists(item)) << item;
+    EXPECT_TRUE(trashed.count(item.string())) << item << " is not in the Trash";
+  }
+  // The executable is deleted outright.
+  EXPECT_FALSE(fs::exists(Installed()));
+  EXPECT_FALSE(trashed.count(Installed().string()));
+  // What stays: the data folder and its parent, the applications folder, the
+  // profile copy of the uninstall values, and the machine entry, which the
+  // confirmation stage deletes.
+  EXPECT_TRUE(fs::is_directory(Data()));
+  EXPECT_TRUE(fs::is_empty(Data()));
+  EXPECT_TRUE(fs::is_directory(*places_.programs));
+  EXPECT_EQ(ReadProfileString(places_.profile, "qivVaelor", "Path", ""), Installed().string());
+  EXPECT_TRUE(fs::exists(MachineEntry()));
+}
+
+TEST_F(UninstallTest, AMenuGroupThatStillHoldsAFileStaysWithItsParent) {
+  Spit(Group() / "notes.txt", "mine");
+  RemoveInstallation("-u " + Installed().string(), places_);
+  EXPECT_FALSE(fs::exists(Group() / "Vaelor.desktop"));
+  EXPECT_EQ(Slurp(Group() / "notes.txt"), "mine");
+  EXPECT_TRUE(fs::is_directory(Group().parent_path()));
+}
+
+TEST_F(UninstallTest, APathWithSpacesDeletesExactlyThatFile) {
+  const fs::path folder = root_ / "my games";
+  fs::create_directories(folder / "res");
+  Spit(folder / "qiv jorv", "the program");
+  Spit(folder / "qiv", "a neighbour");
+  Spit(root_ / "my", "another neighbour");
+  RemoveInstallation("-u " + (folder / "qiv jorv").string(), places_);
+  EXPECT_FALSE(fs::exists(folder / "qiv jorv"));
+  EXPECT_FALSE(fs::exists(folder / "res"));
+  EXPECT_EQ(Slurp(folder / "qiv"), "a neighbour");
+  EXPECT_EQ(Slurp(root_ / "my"), "another neighbour");
+}
+
+TEST_F(UninstallTest, ShortOrMissingPathsRemoveOnlyTheEntries) {
+  for (const std::string line : {"-u", "-u ", "-u /nonexistent/qiv_jorv"}) {
+    RemoveInstallation(line, places_);
+  }
+  EXPECT_FALSE(fs::exists(DesktopEntry()));
+  EXPECT_TRUE(fs::exists(Installed()));
+  EXPECT_TRUE(fs::exists(Data() / "res"));
+}
+
+TEST_F(UninstallTest, TheConfirmedStageStartsTheCopyAndDeletesTheMachineEntry) {
+  const fs::path echo = root_ / "echo.txt";
+  setenv("QIV_ECHO_FILE", echo.c_str(), 1);
+  places_.running_executable = Installed().string();
+  const int pid = StartRemovalStage(places_);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // The copy got its run permission and was started with the whole command
+  // line as its only argument.
+  const fs::path copy = root_ / "data/cache/q7jorvtmpu.exe";
+  EXPECT_EQ(Slurp(copy), Slurp(Installed()));
+  EXPECT_EQ(fs::status(copy).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+  EXPECT_EQ(Slurp(echo), "1\n-u " + Installed().string() + "\n");
+  EXPECT_FALSE(fs::exists(MachineEntry()));
+  // Nothing else is touched by this stage.
+  EXPECT_TRUE(fs::exists(DesktopEntry()));
+  EXPECT_TRUE(fs::exists(Installed()));
+  EXPECT_EQ(ReadProfileString(places_.profile, "qivVaelor", "Path", ""), Installed().string());
+}
+
+}  // namespace
+}  // namespace qiv

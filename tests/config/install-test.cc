@@ -1,0 +1,325 @@
+#include "config/install.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "config/profile_file.h"
+#include "config/zip_builder.h"
+#include "platform/process.h"
+
+namespace qiv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Spit(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
+
+struct stat Stat(const fs::path& path) {
+  struct stat st{};
+  stat(path.c_str(), &st);
+  return st;
+}
+
+// The shipped archive's members, packed the way the build packs them.
+std::string ShippedArchive() {
+  return testing_zip::BuildZip({{"systemset.ini", Slurp(QIV_SOURCE_DIR "/res/defaults/systemset.ini"), 1767225600u},
+                                {"uninstall.ico", Slurp(QIV_UNINSTALL_ICON), 1767225600u}});
+}
+
+// This test program carries the launcher's version block, so its copies serve
+// as launcher builds; a newer build is one with a raised version.
+std::string Build(const std::string& version) {
+  std::string bytes = Slurp(ExecutablePath());
+  if (version != "1.0.1.0") {
+    for (std::size_t at = 0; (at = bytes.find("FileVersion=1.0.1.0", at)) != std::string::npos;) {
+      bytes.replace(at, 19, "FileVersion=" + version);
+    }
+  }
+  return bytes;
+}
+
+class InstallTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(std::getenv("QIV_TEST_ROOT")) /
+            ("install-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(root_ / "desktop");
+    fs::create_directories(root_ / "store");
+    fs::create_directories(root_ / "downloads");
+    places_.app_data = (root_ / "data").string();
+    places_.desktop = (root_ / "desktop").string();
+    places_.programs = (root_ / "data/applications").string();
+    fs::create_directories(*places_.programs);
+    places_.machine_store = (root_ / "store").string();
+    places_.profile = (root_ / "config/qivVaelor/qiv_jorv.ini").string();
+    places_.running_executable = WriteBuild(root_ / "downloads", "1.0.1.0");
+    payload_.archive = ShippedArchive();
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::string WriteBuild(const fs::path& folder, const std::string& version) {
+    const fs::path path = folder / "qiv_jorv";
+    Spit(path, Build(version));
+    fs::permissions(path, fs::perms(0755));
+    return path.string();
+  }
+
+  fs::path Data() const { return root_ / "data/qiv/jorv"; }
+  fs::path Installed() const { return Data() / "qiv_jorv"; }
+  fs::path Group() const { return root_ / "data/applications/qiv/Vaelor"; }
+  fs::path DesktopEntry() const { return root_ / "desktop/qiv《Vaelor》.desktop"; }
+  fs::path GameEntry() const { return Group() / "Vaelor.desktop"; }
+  fs::path UninstallEntry() const { return Group() / "卸载-Vaelor.desktop"; }
+  fs::path MachineEntry() const { return root_ / "store/qivVaelor.ini"; }
+  std::string Settings() const { return (Data() / "res//systemset.ini").string(); }
+
+  std::string Setting(const char* section, const char* key) const {
+    return ReadProfileString(Settings(), section, key, "absent");
+  }
+
+  // Every file below the test root with its modification time.
+  std::map<std::string, timespec> Files() const {
+    std::map<std::string, timespec> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+      if (entry.is_regular_file()) files[entry.path().string()] = Stat(entry.path()).st_mtim;
+    }
+    return files;
+  }
+
+  void AgeAllFiles() const {
+    const timespec old[2] = {{946684800, 0}, {946684800, 0}};
+    for (const auto& [path, time] : Files()) utimensat(AT_FDCWD, path.c_str(), old, 0);
+  }
+
+  fs::path root_;
+  InstallPlaces places_;
+  InstallPayload payload_;
+};
+
+TEST_F(InstallTest, FirstStartCreatesEverything) {
+  InstallLauncher(places_, payload_);
+
+  // The executable, copied with its run permission.
+  EXPECT_EQ(Slurp(Installed()), Slurp(places_.running_executable));
+  EXPECT_EQ(Stat(Installed()).st_mode & 0777, 0755u);
+
+  // The default files, the marker and the consumed first start.
+  EXPECT_EQ(Slurp(Data() / "res/uninstall.ico"), Slurp(QIV_UNINSTALL_ICON));
+  EXPECT_EQ(Stat(Data() / "res/uninstall.ico").st_mtime, 1767225600);
+  EXPECT_EQ(Setting("Setting", "start"), "1001");
+  EXPECT_EQ(Setting("Start", "firststart"), "0");
+  EXPECT_EQ(Setting("Setting", "screentoggle"), "F10");
+  EXPECT_EQ(Setting("Info", "rem"), "1");
+  const std::string settings = Slurp(Settings());
+  EXPECT_EQ(settings.rfind("[Info]\r\ncode=\r\npwd=\r\nrem=1\r\n[Setting]\r\n", 0), 0u) << settings;
+
+  // The entries.
+  const std::string exec = "Exec=\"" + Installed().string() + "\" ";
+  EXPECT_NE(Slurp(DesktopEntry()).find(exec + "1\n"), std::string::npos) << Slurp(DesktopEntry());
+  EXPECT_NE(Slurp(DesktopEntry()).find("Name=qiv《Vaelor》\n"), std::string::npos);
+  EXPECT_NE(Slurp(GameEntry()).find(exec + "1\n"), std::string::npos);
+  EXPECT_NE(Slurp(GameEntry()).find("Name=Vaelor\n"), std::string::npos);
+  const std::string uninstall = Slurp(UninstallEntry());
+  EXPECT_NE(uninstall.find(exec + "-u\n"), std::string::npos) << uninstall;
+  EXPECT_NE(uninstall.find("Name=卸载-Vaelor\n"), std::string::npos);
+  EXPECT_NE(uninstall.find("Icon=" + (Data() / "res/uninstall.ico").string() + "\n"), std::string::npos);
+  for (const auto& entry : {DesktopEntry(), GameEntry(), UninstallEntry()}) {
+    EXPECT_EQ(Stat(entry).st_mode & 0777, 0755u) << entry;
+    EXPECT_NE(Slurp(entry).find("[Desktop Entry]\nType=Application\n"), std::string::npos);
+  }
+
+  // The uninstall entry and its copy in the profile.
+  for (const std::string& file : {MachineEntry().string(), places_.profile}) {
+    EXPECT_EQ(ReadProfileString(file, "qivVaelor", "Path", ""), Installed().string()) << file;
+    EXPECT_EQ(ReadProfileString(file, "qivVaelor", "DisplayName", ""), "Vaelor");
+    EXPECT_EQ(ReadProfileString(file, "qivVaelor", "Publisher", ""), "qiv");
+    EXPECT_EQ(ReadProfileString(file, "qivVaelor", "UninstallString", ""), Installed().string() + " -u");
+  }
+}
+
+TEST_F(InstallTest, LaterStartsFromTheInstalledCopyRewriteOnlyTheMenuEntries) {
+  InstallLauncher(places_, payload_);
+  const auto before = Files();
+  AgeAllFiles();
+
+  places_.running_executable = Installed().string();
+  InstallLauncher(places_, payload_);
+
+  const auto after = Files();
+  std::vector<std::string> changed;
+  for (const auto& [path, time] : after) {
+    if (time.tv_sec != 946684800) changed.push_back(path);
+  }
+  EXPECT_EQ(changed, (std::vector<std::string>{GameEntry().string(), UninstallEntry().string()}));
+  EXPECT_EQ(after.size(), before.size());
+}
+
+TEST_F(InstallTest, DeletedEntriesComeBack) {
+  InstallLauncher(places_, payload_);
+  places_.running_executable = Installed().string();
+  for (const auto& gone : {DesktopEntry(), GameEntry(), UninstallEntry(), MachineEntry()}) fs::remove(gone);
+  // A profile that already holds the right Path does not stop the machine entry.
+  InstallLauncher(places_, payload_);
+  for (const auto& back : {DesktopEntry(), GameEntry(), UninstallEntry(), MachineEntry()}) {
+    EXPECT_TRUE(fs::exists(back)) << back;
+  }
+  EXPECT_EQ(ReadProfileString(MachineEntry(), "qivVaelor", "UninstallString", ""), Installed().string() + " -u");
+}
+
+TEST_F(InstallTest, AnExistingMachineEntryAndAMatchingProfileStayAsTheyAre) {
+  Spit(MachineEntry(), "[qivVaelor]\r\nPath=elsewhere\r\n");
+  fs::create_directories(fs::path(places_.profile).parent_path());
+  Spit(places_.profile, "[qivVaelor]\r\nPath=" + Installed().string() + "\r\n");
+  InstallLauncher(places_, payload_);
+  EXPECT_EQ(Slurp(MachineEntry()), "[qivVaelor]\r\nPath=elsewhere\r\n");
+  EXPECT_EQ(Slurp(places_.profile), "[qivVaelor]\r\nPath=" + Installed().string() + "\r\n");
+
+  // A profile pointing elsewhere is rewritten whole.
+  Spit(places_.profile, "[qivVaelor]\r\nPath=elsewhere\r\n");
+  InstallLauncher(places_, payload_);
+  EXPECT_EQ(ReadProfileString(places_.profile, "qivVaelor", "Path", ""), Installed().string());
+  EXPECT_EQ(ReadProfileString(places_.profile, "qivVaelor", "Publisher", ""), "qiv");
+}
+
+TEST_F(InstallTest, ANewerBuildReplacesTheInstalledOneAndAnEqualOrOlderOneDoesNot) {
+  InstallLauncher(places_, payload_);
+  const auto first_inode = Stat(Installed()).st_ino;
+
+  fs::create_directories(root_ / "same");
+  places_.running_executable = WriteBuild(root_ / "same", "1.0.1.0");
+  InstallLauncher(places_, payload_);
+  EXPECT_EQ(Stat(Installed()).st_ino, first_inode);
+
+  fs::create_directories(root_ / "older");
+  places_.running_executable = WriteBuild(root_ / "older", "1.0.0.9");
+  InstallLauncher(places_, payload_);
+  EXPECT_EQ(Stat(Installed()).st_ino, first_inode);
+
+  // The player's own settings survive the new build.
+  WriteProfileString(Settings(), "Setting", "screentoggle", "F9");
+  fs::create_directories(root_ / "newer");
+  places_.running_executable = WriteBuild(root_ / "newer", "1.0.2.0");
+  InstallLauncher(places_, payload_);
+  EXPECT_EQ(Slurp(Installed()), Slurp(places_.running_executable));
+  EXPECT_EQ(FileVersionNumber(Installed().string()), 1020);
+  EXPECT_EQ(Stat(Installed()).st_mode & 0777, 0755u);
+  EXPECT_EQ(Setting("Setting", "screentoggle"), "F9");
+}
+
+TEST_F(InstallTest, AnInstalledFileWithoutVersionIsReplaced) {
+  fs::create_directories(Data());
+  Spit(Installed(), "not a program");
+  InstallLauncher(places_, payload_);
+  EXPECT_EQ(Slurp(Installed()), Slurp(places_.running_executable));
+}
+
+TEST(VersionNumberTest, ComparesDigitStrings) {
+  const struct {
+    const char* text;
+    long long number;
+  } cases[] = {
+      {"1.0.1.0", 1010},  {"1.0.0.9", 1009}, {"1.0.10.0", 10100}, {"1.1.0.0", 1100},
+      {"", 0},            {"None VerSion Supprot", 0}, {"2.0 beta", 20}, {"1.0.1.0x", 1010},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VersionNumber(c.text), c.number) << c.text;
+  EXPECT_GT(VersionNumber("1.0.10.0"), VersionNumber("1.1.0.0"));
+}
+
+class ExtractDefaultsTest : public InstallTest {};
+
+TEST_F(ExtractDefaultsTest, ThePlayersSettingsFileIsKeptAndTheIconReplaced) {
+  fs::create_directories(Data() / "res");
+  Spit(Data() / "res/systemset.ini", "[Setting]\r\nscreentoggle=F7\r\n");
+  Spit(Data() / "res/uninstall.ico", "old icon");
+  Spit(Data() / "res/data.zip", "leftover");
+  ExtractDefaults(Data().string(), payload_.archive);
+  EXPECT_EQ(Slurp(Data() / "res/systemset.ini"), "[Setting]\r\nscreentoggle=F7\r\nstart=1001\r\n");
+  EXPECT_EQ(Slurp(Data() / "res/uninstall.ico"), Slurp(QIV_UNINSTALL_ICON));
+  EXPECT_FALSE(fs::exists(Data() / "res/data.zip"));
+}
+
+TEST_F(ExtractDefaultsTest, TheMarkerStopsEverything) {
+  fs::create_directories(Data() / "res");
+  Spit(Data() / "res/systemset.ini", "[Setting]\r\nstart=1001\r\n");
+  Spit(Data() / "res/data.zip", "leftover");
+  ExtractDefaults(Data().string(), payload_.archive);
+  EXPECT_FALSE(fs::exists(Data() / "res/uninstall.ico"));
+  EXPECT_TRUE(fs::exists(Data() / "res/data.zip"));
+}
+
+TEST_F(ExtractDefaultsTest, AnArchiveThatCannotBeOpenedStillLeavesTheMarker) {
+  const std::string shipped = *payload_.archive;
+  for (const std::optional<std::string>& archive :
+       {std::optional<std::string>(), std::optional<std::string>(""), std::optional(shipped.substr(0, 100))}) {
+    fs::remove_all(Data());
+    fs::create_directories(Data());
+    ExtractDefaults(Data().string(), archive);
+    EXPECT_EQ(Slurp(Settings()), "[Setting]\r\nstart=1001\r\n");
+    EXPECT_EQ(Setting("Start", "firststart"), "absent");
+  }
+}
+
+TEST_F(InstallTest, AStepThatCannotBeDoneIsSkippedAndTheNextOneRuns) {
+  // The data folder cannot be created: something else holds its name.
+  fs::create_directories(root_ / "data");
+  Spit(root_ / "data/qiv", "in the way");
+  // No desktop folder, and a menu folder that cannot be written.
+  places_.desktop = (root_ / "no-desktop").string();
+  Spit(root_ / "data/applications/qiv", "in the way");
+
+  InstallLauncher(places_, payload_);
+  EXPECT_FALSE(fs::exists(root_ / "no-desktop"));
+  EXPECT_FALSE(fs::exists(GameEntry()));
+  EXPECT_EQ(Slurp(root_ / "data/applications/qiv"), "in the way");
+  EXPECT_EQ(ReadProfileString(MachineEntry(), "qivVaelor", "Path", ""), Installed().string());
+  EXPECT_EQ(ReadProfileString(places_.profile, "qivVaelor", "Path", ""), Installed().string());
+
+  // Once the folders can be had, the next start installs everything.
+  fs::remove(root_ / "data/qiv");
+  fs::remove(root_ / "data/applications/qiv");
+  places_.desktop = (root_ / "desktop").string();
+  InstallLauncher(places_, payload_);
+  EXPECT_EQ(Slurp(Installed()), Slurp(places_.running_executable));
+  EXPECT_TRUE(fs::exists(GameEntry()));
+  EXPECT_TRUE(fs::exists(DesktopEntry()));
+  EXPECT_EQ(Setting("Start", "firststart"), "0");
+}
+
+TEST_F(InstallTest, AStoreThatCannotBeWrittenIsSkipped) {
+  places_.machine_store = (root_ / "no-store").string();
+  InstallLauncher(places_, payload_);
+  EXPECT_FALSE(fs::exists(root_ / "no-store"));
+  EXPECT_TRUE(fs::exists(Installed()));
+  EXPECT_EQ(ReadProfileString(places_.profile, "qivVaelor", "Path", ""), Installed().string());
+}
+
+TEST(InstallNamesTest, PathsWithSpacesStayUnquotedInTheUninstallCommand) {
+  InstallPlaces places;
+  places.app_data = "/home/a b/.local/share";
+  places.running_executable = "/tmp/my downloads/qiv_jorv";
+  places.programs = "/home/a b/.local/share/applications";
+  const InstallNames names = MakeInstallNames(places);
+  EXPECT_EQ(names.installed_executable, "/home/a b/.local/share/qiv/jorv/qiv_jorv");
+  EXPECT_EQ(names.uninstall_command, "/home/a b/.local/share/qiv/jorv/qiv_jorv -u");
+  EXPECT_EQ(names.settings_file, "/home/a b/.local/share/qiv/jorv/res//systemset.ini");
+  EXPECT_EQ(names.menu_group, "/home/a b/.local/share/applications/qiv/Vaelor");
+  EXPECT_EQ(ApplicationProfilePath("/x/qiv_jorv").substr(ApplicationProfilePath("/x/qiv_jorv").rfind("/qivVaelor/")),
+            "/qivVaelor/qiv_jorv.ini");
+}
+
+}  // namespace
+}  // namespace qiv
