@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
-  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libminizip-dev zlib1g-dev libx11-dev
+  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libminizip-dev zlib1g-dev libx11-dev libxcb1-dev
   libglib2.0-dev-bin libcpp-httplib-dev
   libgtest-dev libgmock-dev
   fonts-wqy-microhei fonts-dejavu-core

@@ -29,8 +29,8 @@ Placement CentredPlacement(const Rect& work_area, const FrameExtents& extents) {
   return {x, y, kRestoredWidth, kRestoredHeight};
 }
 
-Placement ScreenPlacement(int screen_width, int screen_height) {
-  return {0, 0, std::max(1, screen_width), std::max(1, screen_height)};
+Placement ScreenPlacement(const Rect& monitor) {
+  return {monitor.x, monitor.y, std::max(1, monitor.width), std::max(1, monitor.height)};
 }
 
 }  // namespace qiv

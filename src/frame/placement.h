@@ -40,7 +40,7 @@ Placement FitToWorkArea(const Rect& work_area, const FrameExtents& extents);
 // when the area is smaller.
 Placement CentredPlacement(const Rect& work_area, const FrameExtents& extents);
 
-// Fullscreen: the whole screen.
-Placement ScreenPlacement(int screen_width, int screen_height);
+// Fullscreen: the whole monitor.
+Placement ScreenPlacement(const Rect& monitor);
 
 }  // namespace qiv

@@ -62,7 +62,8 @@ TEST(PlacementTest, RestoredIsCentredAndFullscreenIsTheScreen) {
   EXPECT_EQ(CentredPlacement({0, 30, 1366, 738}, {}), (Placement{183, 49, 1000, 700}));
   EXPECT_EQ(CentredPlacement({30, 0, 1336, 768}, {}), (Placement{198, 34, 1000, 700}));
   EXPECT_EQ(CentredPlacement({0, 0, 800, 600}, {}), (Placement{0, 0, 1000, 700}));
-  EXPECT_EQ(ScreenPlacement(1366, 768), (Placement{0, 0, 1366, 768}));
+  EXPECT_EQ(ScreenPlacement({0, 0, 1366, 768}), (Placement{0, 0, 1366, 768}));
+  EXPECT_EQ(ScreenPlacement({1366, 0, 1024, 768}), (Placement{1366, 0, 1024, 768}));
 }
 
 FrameFlags Flags(bool zoomed, bool maximised, bool fullscreen, bool minimised_by_button) {

@@ -1,0 +1,214 @@
+#include "frame/tray_icon.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "skin/resource_ids.h"
+
+namespace qiv {
+namespace {
+
+constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
+constexpr const char* kItemPath = "/StatusNotifierItem";
+
+constexpr const char* kItemXml = R"xml(<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <signal name="NewTitle"/>
+    <signal name="NewIcon"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewStatus"><arg name="status" type="s"/></signal>
+  </interface>
+</node>)xml";
+
+// The tray icon in one of the sizes it is drawn in, or nullptr.
+GdkPixbuf* LoadIcon(int size) {
+  const std::string path = IconPathForId(kTrayIconId, size);
+  return path.empty() ? nullptr : gdk_pixbuf_new_from_resource(path.c_str(), nullptr);
+}
+
+bool WatcherRuns(GDBusConnection* bus) {
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  if (!reply) return false;
+  gboolean has_owner = FALSE;
+  g_variant_get(reply, "(b)", &has_owner);
+  g_variant_unref(reply);
+  return has_owner;
+}
+
+bool RequestName(GDBusConnection* bus, const std::string& name) {
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+      g_variant_new("(su)", name.c_str(), 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  if (!reply) return false;
+  guint32 result = 0;
+  g_variant_get(reply, "(u)", &result);
+  g_variant_unref(reply);
+  return result == 1;  // primary owner
+}
+
+}  // namespace
+
+TrayIcon::TrayIcon(Callbacks callbacks) : callbacks_(std::move(callbacks)) {}
+
+TrayIcon::~TrayIcon() { Remove(); }
+
+void TrayIcon::Add(const std::string& tip) {
+  if (added_) return;
+  tip_ = tip;
+  added_ = true;
+  if (!AddStatusNotifier()) AddStatusIcon();
+}
+
+bool TrayIcon::AddStatusNotifier() {
+  bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus_) return false;
+  static int counter = 0;
+  bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  if (!WatcherRuns(bus_) || !RequestName(bus_, bus_name_)) {
+    bus_name_.clear();
+    g_clear_object(&bus_);
+    return false;
+  }
+  static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kItemXml, nullptr);
+  static const GDBusInterfaceVTable vtable{&TrayIcon::OnMethodCall, &TrayIcon::OnGetProperty, nullptr, {}};
+  object_id_ = g_dbus_connection_register_object(bus_, kItemPath, node->interfaces[0], &vtable, this, nullptr, nullptr);
+  // Asynchronous: the watcher may be served by this very main loop.
+  g_dbus_connection_call(bus_, kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+                         g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+                         nullptr, nullptr);
+  kind_ = Kind::kStatusNotifier;
+  return true;
+}
+
+void TrayIcon::AddStatusIcon() {
+  const auto sizes = IconSizes(kTrayIconId);
+  GdkPixbuf* icon = sizes.empty() ? nullptr : LoadIcon(sizes.back());
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  status_icon_ = icon ? gtk_status_icon_new_from_pixbuf(icon) : gtk_status_icon_new_from_icon_name("application-x-executable");
+  gtk_status_icon_set_tooltip_text(status_icon_, tip_.c_str());
+  gtk_status_icon_set_title(status_icon_, tip_.c_str());
+  gtk_status_icon_set_name(status_icon_, "qiv-jorv");
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (icon) g_object_unref(icon);
+  g_signal_connect(status_icon_, "button-press-event", G_CALLBACK(&TrayIcon::OnStatusIconPress), this);
+  g_signal_connect(status_icon_, "button-release-event", G_CALLBACK(&TrayIcon::OnStatusIconRelease), this);
+  kind_ = Kind::kStatusIcon;
+}
+
+void TrayIcon::Remove() {
+  if (!added_) return;
+  added_ = false;
+  if (bus_) {
+    if (object_id_) g_dbus_connection_unregister_object(bus_, object_id_);
+    object_id_ = 0;
+    g_dbus_connection_call(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr, nullptr);
+    g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
+    g_clear_object(&bus_);
+    bus_name_.clear();
+  }
+  if (status_icon_) {
+    g_signal_handlers_disconnect_by_data(status_icon_, this);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_status_icon_set_visible(status_icon_, FALSE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    g_clear_object(&status_icon_);
+  }
+  kind_ = Kind::kNone;
+}
+
+void TrayIcon::OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                            GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+  auto* self = static_cast<TrayIcon*>(data);
+  const std::string name = method;
+  g_dbus_method_invocation_return_value(invocation, nullptr);
+  gint x = 0, y = 0;
+  if (name == "Activate" || name == "ContextMenu") g_variant_get(parameters, "(ii)", &x, &y);
+  if (name == "Activate" && self->callbacks_.activate) {
+    self->callbacks_.activate();
+  } else if (name == "ContextMenu" && self->callbacks_.context_menu) {
+    self->callbacks_.context_menu(x, y);
+  }
+}
+
+GVariant* TrayIcon::IconPixmaps() const {
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
+  for (const int size : IconSizes(kTrayIconId)) {
+    GdkPixbuf* pixbuf = LoadIcon(size);
+    if (!pixbuf) continue;
+    GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(pixbuf) ? g_object_ref(pixbuf) : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
+    const int w = gdk_pixbuf_get_width(rgba), h = gdk_pixbuf_get_height(rgba);
+    const int stride = gdk_pixbuf_get_rowstride(rgba);
+    const guchar* pixels = gdk_pixbuf_read_pixels(rgba);
+    // ARGB32 in network byte order.
+    std::vector<guchar> argb;
+    argb.reserve(static_cast<std::size_t>(w) * h * 4);
+    for (int row = 0; row < h; ++row) {
+      for (int col = 0; col < w; ++col) {
+        const guchar* p = pixels + row * stride + col * 4;
+        argb.insert(argb.end(), {p[3], p[0], p[1], p[2]});
+      }
+    }
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
+    g_variant_builder_add(&builder, "(ii@ay)", w, h, bytes);
+    g_object_unref(rgba);
+    g_object_unref(pixbuf);
+  }
+  return g_variant_builder_end(&builder);
+}
+
+GVariant* TrayIcon::OnGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property,
+                                  GError**, gpointer data) {
+  auto* self = static_cast<TrayIcon*>(data);
+  const std::string name = property;
+  if (name == "Category") return g_variant_new_string("ApplicationStatus");
+  if (name == "Id") return g_variant_new_string("qiv-jorv");
+  if (name == "Title") return g_variant_new_string(self->tip_.c_str());
+  if (name == "Status") return g_variant_new_string("Active");
+  if (name == "WindowId") return g_variant_new_int32(0);
+  if (name == "IconName") return g_variant_new_string("");
+  if (name == "IconPixmap") return self->IconPixmaps();
+  if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
+  if (name == "ToolTip") {
+    return g_variant_new("(s@a(iiay)ss)", "", self->IconPixmaps(), self->tip_.c_str(), "");
+  }
+  return nullptr;
+}
+
+gboolean TrayIcon::OnStatusIconPress(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
+  auto* self = static_cast<TrayIcon*>(data);
+  if (event->type == GDK_BUTTON_PRESS && event->button == 1 && self->callbacks_.activate) {
+    self->callbacks_.activate();
+  }
+  return TRUE;
+}
+
+gboolean TrayIcon::OnStatusIconRelease(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
+  auto* self = static_cast<TrayIcon*>(data);
+  if (event->button == 3 && self->callbacks_.context_menu) {
+    self->callbacks_.context_menu(static_cast<int>(event->x_root), static_cast<int>(event->y_root));
+  }
+  return TRUE;
+}
+
+}  // namespace qiv

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+
+namespace qiv {
+
+// The tray menu opens this many pixels left of the pointer.
+inline constexpr int kTrayMenuOffset = 130;
+
+// The launcher's icon in the notification area: a StatusNotifierItem on the
+// session bus where a watcher runs, otherwise an icon in an XEmbed tray.
+class TrayIcon {
+ public:
+  struct Callbacks {
+    std::function<void()> activate;                  // left click
+    std::function<void(int x, int y)> context_menu;  // right click, pointer position
+  };
+  enum class Kind { kNone, kStatusNotifier, kStatusIcon };
+
+  explicit TrayIcon(Callbacks callbacks);
+  ~TrayIcon();
+  TrayIcon(const TrayIcon&) = delete;
+  TrayIcon& operator=(const TrayIcon&) = delete;
+
+  // Adds the icon with tip as its tooltip; once only.
+  void Add(const std::string& tip);
+  // Takes the icon away; later calls do nothing.
+  void Remove();
+
+  bool added() const { return added_; }
+  Kind kind() const { return kind_; }
+  // The bus name of the item, while it is a StatusNotifierItem.
+  const std::string& bus_name() const { return bus_name_; }
+
+ private:
+  bool AddStatusNotifier();
+  void AddStatusIcon();
+  static void OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                           GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data);
+  static GVariant* OnGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                 const gchar* property, GError**, gpointer data);
+  static gboolean OnStatusIconPress(GtkStatusIcon*, GdkEventButton* event, gpointer data);
+  static gboolean OnStatusIconRelease(GtkStatusIcon*, GdkEventButton* event, gpointer data);
+  GVariant* IconPixmaps() const;
+
+  Callbacks callbacks_;
+  std::string tip_;
+  bool added_ = false;
+  Kind kind_ = Kind::kNone;
+  GDBusConnection* bus_ = nullptr;
+  guint object_id_ = 0;
+  std::string bus_name_;
+  GtkStatusIcon* status_icon_ = nullptr;
+};
+
+}  // namespace qiv

@@ -1,0 +1,186 @@
+#include "platform/window_messages.h"
+
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace qiv {
+namespace {
+
+// A connection of our own, so that a send can wait for its acknowledgement
+// without running the main loop, and errors come back as values instead of
+// through the process-wide Xlib error handler.
+class Connection {
+ public:
+  static Connection& Get() {
+    static Connection connection;
+    return connection;
+  }
+
+  std::mutex mutex;
+
+  bool Open() {
+    if (connection_) return true;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+      xcb_disconnect(c);
+      return false;
+    }
+    connection_ = c;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+    reply_window_ = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, reply_window_, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    message_atom_ = Intern(kWindowMessageAtom);
+    ack_atom_ = Intern(kWindowMessageAckAtom);
+    xcb_flush(c);
+    return true;
+  }
+
+  xcb_connection_t* connection() const { return connection_; }
+  xcb_window_t reply_window() const { return reply_window_; }
+  xcb_atom_t message_atom() const { return message_atom_; }
+  xcb_atom_t ack_atom() const { return ack_atom_; }
+  std::uint32_t NextSerial() { return ++serial_; }
+
+ private:
+  xcb_atom_t Intern(const char* name) {
+    auto cookie = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+  }
+
+  xcb_connection_t* connection_ = nullptr;
+  xcb_window_t reply_window_ = 0;
+  xcb_atom_t message_atom_ = 0;
+  xcb_atom_t ack_atom_ = 0;
+  std::uint32_t serial_ = 0;
+};
+
+bool Deliver(Connection& c, WindowId target, long message, long wparam, long lparam,
+             xcb_window_t reply_to, std::uint32_t serial) {
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = static_cast<xcb_window_t>(target);
+  event.type = c.message_atom();
+  event.data.data32[0] = static_cast<std::uint32_t>(message);
+  event.data.data32[1] = static_cast<std::uint32_t>(wparam);
+  event.data.data32[2] = static_cast<std::uint32_t>(lparam);
+  event.data.data32[3] = reply_to;
+  event.data.data32[4] = serial;
+  // With no event mask the event goes to the client that created the window.
+  auto cookie = xcb_send_event_checked(c.connection(), 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                                       reinterpret_cast<const char*>(&event));
+  xcb_generic_error_t* error = xcb_request_check(c.connection(), cookie);
+  std::free(error);
+  return error == nullptr;
+}
+
+}  // namespace
+
+bool SendWindowMessage(WindowId target, long message, long wparam, long lparam, int timeout_ms) {
+  if (target == 0) return false;
+  Connection& c = Connection::Get();
+  std::lock_guard lock(c.mutex);
+  if (!c.Open()) return false;
+  const std::uint32_t serial = c.NextSerial();
+  if (!Deliver(c, target, message, wparam, lparam, c.reply_window(), serial)) return false;
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c.connection())) {
+      bool acked = false;
+      if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+        const auto* m = reinterpret_cast<xcb_client_message_event_t*>(event);
+        acked = m->type == c.ack_atom() && m->data.data32[0] == serial;
+      }
+      std::free(event);
+      if (acked) return true;
+    }
+    if (xcb_connection_has_error(c.connection())) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fd{xcb_get_file_descriptor(c.connection()), POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(left.count()));
+  }
+}
+
+bool PostWindowMessage(WindowId target, long message, long wparam, long lparam) {
+  if (target == 0) return false;
+  Connection& c = Connection::Get();
+  std::lock_guard lock(c.mutex);
+  if (!c.Open()) return false;
+  return Deliver(c, target, message, wparam, lparam, 0, 0);
+}
+
+bool WindowExists(WindowId window) {
+  if (window == 0) return false;
+  Connection& c = Connection::Get();
+  std::lock_guard lock(c.mutex);
+  if (!c.Open()) return false;
+  auto cookie = xcb_get_window_attributes(c.connection(), static_cast<xcb_window_t>(window));
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(c.connection(), cookie, &error);
+  const bool exists = reply != nullptr;
+  std::free(reply);
+  std::free(error);
+  return exists;
+}
+
+WindowMessageReceiver::WindowMessageReceiver(GdkWindow* window, Handler handler)
+    : window_(GDK_WINDOW(g_object_ref(window))), handler_(std::move(handler)) {
+  GdkDisplay* display = gdk_window_get_display(window_);
+  message_atom_ = gdk_x11_get_xatom_by_name_for_display(display, kWindowMessageAtom);
+  ack_atom_ = gdk_x11_get_xatom_by_name_for_display(display, kWindowMessageAckAtom);
+  gdk_window_add_filter(window_, &WindowMessageReceiver::Filter, this);
+}
+
+WindowMessageReceiver::~WindowMessageReceiver() {
+  gdk_window_remove_filter(window_, &WindowMessageReceiver::Filter, this);
+  g_object_unref(window_);
+}
+
+GdkFilterReturn WindowMessageReceiver::Filter(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+  auto* self = static_cast<WindowMessageReceiver*>(data);
+  auto* event = static_cast<XEvent*>(xevent);
+  if (event->type != ClientMessage || event->xclient.message_type != self->message_atom_ ||
+      event->xclient.format != 32) {
+    return GDK_FILTER_CONTINUE;
+  }
+  const XClientMessageEvent m = event->xclient;
+  auto mask = [](long v) { return static_cast<long>(static_cast<std::uint32_t>(v)); };
+  // Copied first: the handler may destroy this receiver.
+  const Window reply_to = static_cast<Window>(mask(m.data.l[3]));
+  const long serial = mask(m.data.l[4]);
+  GdkDisplay* display = gdk_window_get_display(self->window_);
+  const Atom ack_atom = self->ack_atom_;
+  const Handler handler = self->handler_;
+  if (handler) handler(mask(m.data.l[0]), mask(m.data.l[1]), mask(m.data.l[2]));
+  if (reply_to != 0) {
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    XEvent ack{};
+    ack.xclient.type = ClientMessage;
+    ack.xclient.window = reply_to;
+    ack.xclient.message_type = ack_atom;
+    ack.xclient.format = 32;
+    ack.xclient.data.l[0] = serial;
+    gdk_x11_display_error_trap_push(display);
+    XSendEvent(xdisplay, reply_to, False, NoEventMask, &ack);
+    XFlush(xdisplay);
+    gdk_x11_display_error_trap_pop_ignored(display);
+  }
+  return GDK_FILTER_REMOVE;
+}
+
+}  // namespace qiv

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <gdk/gdk.h>
+
+#include <functional>
+
+namespace qiv {
+
+// Messages between the frame and the game host travel as X ClientMessage
+// events on the receiver's window (format 32): data[0] the message number,
+// [1] and [2] its two parameters, [3] the window an acknowledgement goes to
+// (0 when the sender does not wait), [4] a serial the acknowledgement repeats.
+inline constexpr long kWmClose = 0x0010;
+inline constexpr long kWmHostAttached = 0x0BD1;
+inline constexpr long kWmHostReload = 0x0BD2;
+inline constexpr long kWmHostLayout = 0x0BD3;
+
+// Atom names of a message and of its acknowledgement.
+inline constexpr const char* kWindowMessageAtom = "_QIV_WINDOW_MESSAGE";
+inline constexpr const char* kWindowMessageAckAtom = "_QIV_WINDOW_MESSAGE_ACK";
+
+// An X window id as a plain integer.
+using WindowId = unsigned long;
+
+// How long a send waits for the receiver before it gives up.
+inline constexpr int kSendTimeoutMs = 2000;
+
+// Delivers the message and waits, at most timeout_ms, until the receiver has
+// handled it. True when it was acknowledged. A window that does not exist
+// fails at once. Safe from any thread; it uses a connection of its own.
+bool SendWindowMessage(WindowId target, long message, long wparam, long lparam,
+                       int timeout_ms = kSendTimeoutMs);
+
+// Delivers the message without waiting. True when it went out.
+bool PostWindowMessage(WindowId target, long message, long wparam, long lparam);
+
+// True while a window with this id exists on the display.
+bool WindowExists(WindowId window);
+
+// Hands the messages that arrive on one of this process's windows to a
+// handler on the main loop, and acknowledges each one that waits.
+class WindowMessageReceiver {
+ public:
+  using Handler = std::function<void(long message, long wparam, long lparam)>;
+  WindowMessageReceiver(GdkWindow* window, Handler handler);
+  ~WindowMessageReceiver();
+  WindowMessageReceiver(const WindowMessageReceiver&) = delete;
+  WindowMessageReceiver& operator=(const WindowMessageReceiver&) = delete;
+
+ private:
+  static GdkFilterReturn Filter(GdkXEvent* xevent, GdkEvent* event, gpointer data);
+  GdkWindow* window_;
+  Handler handler_;
+  unsigned long message_atom_;
+  unsigned long ack_atom_;
+};
+
+}  // namespace qiv

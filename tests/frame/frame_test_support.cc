@@ -1,0 +1,135 @@
+#include "frame_test_support.h"
+
+#include <gdk/gdkx.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <thread>
+
+namespace qiv::test {
+
+bool RunUntil(const std::function<bool()>& done, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  auto context = Glib::MainContext::get_default();
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return done();
+    if (!context->iteration(false)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+void RunFor(int ms) {
+  RunUntil([] { return false; }, ms);
+}
+
+std::ostream& operator<<(std::ostream& out, const Geometry& g) {
+  return out << g.x << "," << g.y << " " << g.width << "x" << g.height << (g.viewable ? " shown" : " hidden");
+}
+
+namespace {
+Display* Xd() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
+}  // namespace
+
+Geometry ServerGeometry(Window window) {
+  Display* x = Xd();
+  XSync(x, False);
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(x, window, &a)) return {};
+  int rx = 0, ry = 0;
+  Window child;
+  XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &rx, &ry, &child);
+  return {rx, ry, a.width, a.height, a.map_state == IsViewable};
+}
+
+Geometry OuterGeometry(Window window) {
+  Display* x = Xd();
+  Window w = window;
+  for (;;) {
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(x, w, &root, &parent, &children, &n)) break;
+    if (children) XFree(children);
+    if (parent == root) break;
+    w = parent;
+  }
+  return ServerGeometry(w);
+}
+
+Geometry WorkArea() {
+  Display* x = Xd();
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  Geometry g;
+  if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_WORKAREA", False), 0, 4, False,
+                         XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+      data && items >= 4) {
+    const long* l = reinterpret_cast<long*>(data);
+    g = {static_cast<int>(l[0]), static_cast<int>(l[1]), static_cast<int>(l[2]), static_cast<int>(l[3]), true};
+  }
+  if (data) XFree(data);
+  return g;
+}
+
+Dock::Dock(Edge edge, int thickness) : display_(XOpenDisplay(nullptr)) {
+  Display* display = static_cast<Display*>(display_);
+  const int screen_w = DisplayWidth(display, DefaultScreen(display));
+  const int screen_h = DisplayHeight(display, DefaultScreen(display));
+  window_ = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                edge == Edge::kTop ? screen_w : thickness,
+                                edge == Edge::kTop ? thickness : screen_h, 0, 0, 0x303040);
+  Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+  XChangeProperty(display, window_, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&dock), 1);
+  SetStrut(edge, thickness);
+  XMapWindow(display, window_);
+  XSync(display, False);
+}
+
+Dock::~Dock() {
+  Display* display = static_cast<Display*>(display_);
+  XDestroyWindow(display, window_);
+  XCloseDisplay(display);
+}
+
+void Dock::SetStrut(Edge edge, int thickness) {
+  Display* display = static_cast<Display*>(display_);
+  const int screen_w = DisplayWidth(display, DefaultScreen(display));
+  const int screen_h = DisplayHeight(display, DefaultScreen(display));
+  long strut[12] = {};
+  if (edge == Edge::kTop) {
+    strut[2] = thickness;
+    strut[8] = 0;
+    strut[9] = screen_w - 1;
+  } else {
+    strut[0] = thickness;
+    strut[4] = 0;
+    strut[5] = screen_h - 1;
+  }
+  XChangeProperty(display, window_, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
+  XChangeProperty(display, window_, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(strut), 4);
+}
+
+void Dock::MoveTo(Edge edge, int thickness) {
+  Display* display = static_cast<Display*>(display_);
+  const int screen_w = DisplayWidth(display, DefaultScreen(display));
+  const int screen_h = DisplayHeight(display, DefaultScreen(display));
+  SetStrut(edge, thickness);
+  XMoveResizeWindow(display, window_, 0, 0, edge == Edge::kTop ? screen_w : thickness,
+                    edge == Edge::kTop ? thickness : screen_h);
+  XSync(display, False);
+}
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+XWindow XidOf(Gtk::Widget& widget) {
+  auto window = widget.get_window();
+  return window ? gdk_x11_window_get_xid(window->gobj()) : 0;
+}
+
+}  // namespace qiv::test

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gtkmm.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace qiv::test {
+
+using XWindow = unsigned long;
+
+// Runs the main loop until done() holds or the time is up; gives done().
+bool RunUntil(const std::function<bool()>& done, int timeout_ms = 5000);
+
+// Runs the main loop for a while, for things that must not happen.
+void RunFor(int ms);
+
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool viewable = false;
+  bool operator==(const Geometry&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Geometry& g);
+
+// Where the X server has a window: root position and size of its client area.
+Geometry ServerGeometry(XWindow window);
+// Same, of the outer frame a window manager puts around it.
+Geometry OuterGeometry(XWindow window);
+
+// The _NET_WORKAREA of desktop 0, or all zero.
+Geometry WorkArea();
+
+// A panel: a dock window of another client reserving thickness pixels at the
+// top or left edge of the screen.
+class Dock {
+ public:
+  enum class Edge { kTop, kLeft };
+  Dock(Edge edge, int thickness);
+  ~Dock();
+  void MoveTo(Edge edge, int thickness);
+
+ private:
+  void SetStrut(Edge edge, int thickness);
+  void* display_;
+  XWindow window_;
+};
+
+// Runs a shell command; true when it exits with 0.
+bool Shell(const std::string& command);
+
+// The X window id of a GTK window.
+XWindow XidOf(Gtk::Widget& widget);
+
+}  // namespace qiv::test
