@@ -24,7 +24,8 @@ int StartRemovalStage(const InstallPlaces& places) {
   // The copy is started right away, so it needs its run permission.
   CopyFileOver(places.running_executable, copy, 0755);
   const int pid = StartProgram(copy, "-u " + places.running_executable);
-  DeleteMachineEntry(places.machine_store, kUninstallEntryName);
+  // Without a removal stage the files stay, so their entry stays too.
+  if (pid > 0) DeleteMachineEntry(places.machine_store, kUninstallEntryName);
   return pid;
 }
 

@@ -9,8 +9,9 @@ namespace qiv {
 // The confirmation stage once the player has said yes: copies the running
 // executable to "<app data>/cache/q7jorvtmpu.exe", starts that copy with the
 // command line "-u <running executable>" (the running file cannot delete
-// itself) and deletes the machine-wide uninstall entry. Does not wait for the
-// copy. Returns the copy's pid, or -1 when it could not be started.
+// itself) and, once that copy runs, deletes the machine-wide uninstall entry.
+// Does not wait for the copy. Returns the copy's pid, or -1 when it could not
+// be started.
 int StartRemovalStage(const InstallPlaces& places);
 
 // The removal stage: the installed executable is command_line from its fourth

@@ -53,7 +53,7 @@ grep -qx "Exec=\"$installed\" 1" "$group/Vaelor.desktop" || fail "game entry run
 grep -qx "Exec=\"$installed\" -u" "$group/卸载-Vaelor.desktop" || fail "uninstall entry runs something else"
 grep -qx "Icon=$data/res/uninstall.ico" "$group/卸载-Vaelor.desktop" || fail "uninstall entry icon"
 icon=$(sed -n 's/^Icon=//p' "$desktop_entry")
-[[ -s $icon ]] && file "$icon" | grep -q PNG || fail "the launcher's own icon is missing: '$icon'"
+[[ -s $icon && $(head -c 4 "$icon" | tail -c 3) == PNG ]] || fail "the launcher's own icon is missing: '$icon'"
 grep -q $'^UninstallString='"$installed"$' -u\r$' "$machine" || fail "machine entry"
 grep -q $'^Path='"$installed"$'\r$' "$profile" || fail "profile copy"
 

@@ -158,5 +158,14 @@ TEST_F(UninstallTest, TheConfirmedStageStartsTheCopyAndDeletesTheMachineEntry) {
   EXPECT_EQ(ReadProfileString(places_.profile, "qivVaelor", "Path", ""), Installed().string());
 }
 
+TEST_F(UninstallTest, ACopyThatCannotStartKeepsTheMachineEntry) {
+  // The cache folder's name is taken by a file, so no copy can be made.
+  Spit(root_ / "data/cache", "in the way");
+  places_.running_executable = Installed().string();
+  EXPECT_EQ(StartRemovalStage(places_), -1);
+  EXPECT_TRUE(fs::exists(MachineEntry()));
+  EXPECT_TRUE(fs::exists(Installed()));
+}
+
 }  // namespace
 }  // namespace qiv
