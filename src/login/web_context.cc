@@ -1,0 +1,154 @@
+#include "login/web_context.h"
+
+#include <libsoup/soup.h>
+
+#include <chrono>
+#include <memory>
+
+#include "config/settings.h"
+
+namespace qiv {
+namespace {
+
+constexpr auto kAnswerLimit = std::chrono::seconds(5);
+
+// One asynchronous WebKit call waited for in a nested main loop. The state is
+// shared with the callback, which may come after the wait has given up.
+template <typename Result>
+struct Pending {
+  bool done = false;
+  Result result{};
+  GMainLoop* loop = nullptr;
+
+  void Finish(Result value) {
+    result = std::move(value);
+    done = true;
+    if (loop) g_main_loop_quit(loop);
+  }
+};
+
+template <typename Result>
+bool Wait(const std::shared_ptr<Pending<Result>>& pending) {
+  if (pending->done) return true;
+  pending->loop = g_main_loop_new(nullptr, FALSE);
+  GSource* timer = g_timeout_source_new(
+      static_cast<guint>(std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerLimit).count()));
+  g_source_set_callback(
+      timer,
+      [](gpointer loop) {
+        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        return G_SOURCE_REMOVE;
+      },
+      pending->loop, nullptr);
+  g_source_attach(timer, nullptr);
+  g_main_loop_run(pending->loop);
+  g_source_destroy(timer);
+  g_source_unref(timer);
+  g_main_loop_unref(pending->loop);
+  pending->loop = nullptr;
+  return pending->done;
+}
+
+template <typename Result>
+gpointer Hold(const std::shared_ptr<Pending<Result>>& pending) {
+  return new std::shared_ptr<Pending<Result>>(pending);
+}
+
+template <typename Result>
+std::shared_ptr<Pending<Result>> Release(gpointer data) {
+  auto* held = static_cast<std::shared_ptr<Pending<Result>>*>(data);
+  auto pending = *held;
+  delete held;
+  return pending;
+}
+
+}  // namespace
+
+WebContext& WebContext::Default() {
+  static WebContext* const instance = new WebContext();
+  return *instance;
+}
+
+WebContext::WebContext()
+    : data_folder_(GetDataFolder() + "web/"), cache_folder_(GetDataFolder() + "web-cache/") {
+  data_manager_ = webkit_website_data_manager_new("base-data-directory", data_folder_.c_str(), "base-cache-directory",
+                                                  cache_folder_.c_str(), nullptr);
+  context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+  WebKitCookieManager* cookies = cookie_manager();
+  const std::string cookie_file = data_folder_ + "cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(cookies, cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY);
+}
+
+WebKitCookieManager* WebContext::cookie_manager() const {
+  return webkit_website_data_manager_get_cookie_manager(data_manager_);
+}
+
+std::string WebContext::CookieText(const std::string& url) {
+  auto pending = std::make_shared<Pending<std::string>>();
+  webkit_cookie_manager_get_cookies(
+      cookie_manager(), url.c_str(), nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto pending = Release<std::string>(data);
+        GList* cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+        std::string text;
+        for (GList* item = cookies; item; item = item->next) {
+          auto* cookie = static_cast<SoupCookie*>(item->data);
+          if (!text.empty()) text += "; ";
+          text += soup_cookie_get_name(cookie);
+          text += "=";
+          text += soup_cookie_get_value(cookie);
+        }
+        g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+        pending->Finish(std::move(text));
+      },
+      Hold(pending));
+  Wait(pending);
+  return pending->done ? pending->result : std::string();
+}
+
+bool WebContext::SetCookie(const std::string& url, const std::string& piece) {
+  const std::size_t eq = piece.find('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return false;
+  const std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+  g_uri_unref(uri);
+  if (host.empty()) return false;
+
+  SoupCookie* cookie =
+      soup_cookie_new(piece.substr(0, eq).c_str(), piece.substr(eq + 1).c_str(), host.c_str(), "/", -1);
+  auto pending = std::make_shared<Pending<bool>>();
+  webkit_cookie_manager_add_cookie(
+      cookie_manager(), cookie, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto pending = Release<bool>(data);
+        pending->Finish(webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr));
+      },
+      Hold(pending));
+  soup_cookie_free(cookie);
+  Wait(pending);
+  return pending->done && pending->result;
+}
+
+bool WebContext::ClearCaches() {
+  const auto caches = static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_MEMORY_CACHE |
+                                                          WEBKIT_WEBSITE_DATA_DISK_CACHE);
+  auto pending = std::make_shared<Pending<bool>>();
+  webkit_website_data_manager_clear(
+      data_manager_, caches, 0, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto pending = Release<bool>(data);
+        GError* error = nullptr;
+        const bool ok = webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error);
+        if (error) g_message("clearing the web caches failed: %s", error->message);
+        g_clear_error(&error);
+        pending->Finish(ok);
+      },
+      Hold(pending));
+  Wait(pending);
+  return pending->done && pending->result;
+}
+
+}  // namespace qiv

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace qiv {
+
+// The process's one web context. It owns where the pages' website data lives:
+// cookies kept in the data folder across runs (session cookies only for the
+// life of the process, as browsers keep them), local storage beside them, and
+// WebKit's disk cache in a folder of its own. Every web view of the process
+// is made on it. Main thread only.
+class WebContext {
+ public:
+  static WebContext& Default();
+
+  WebContext(const WebContext&) = delete;
+  WebContext& operator=(const WebContext&) = delete;
+
+  WebKitWebContext* context() const { return context_; }
+  WebKitWebsiteDataManager* data_manager() const { return data_manager_; }
+  WebKitCookieManager* cookie_manager() const;
+
+  // Folder of cookies and local storage, and WebKit's cache folder; both end
+  // in "/".
+  const std::string& data_folder() const { return data_folder_; }
+  const std::string& cache_folder() const { return cache_folder_; }
+
+  // The cookies the store would send to url, as "name=value; name2=value2".
+  // Empty when there are none or the store does not answer within a few
+  // seconds. Waits in a nested main loop.
+  std::string CookieText(const std::string& url);
+
+  // Sets one "name=value" piece as a session cookie of url's host, path "/".
+  // False for a piece without a name or an address without a host.
+  bool SetCookie(const std::string& url, const std::string& piece);
+
+  // Empties the memory and disk caches and leaves cookies and local storage
+  // alone. Waits in a nested main loop; false when WebKit reports a failure
+  // or does not answer within a few seconds.
+  bool ClearCaches();
+
+ private:
+  WebContext();
+
+  std::string data_folder_;
+  std::string cache_folder_;
+  WebKitWebsiteDataManager* data_manager_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+};
+
+}  // namespace qiv

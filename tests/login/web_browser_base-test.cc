@@ -1,0 +1,344 @@
+// The browser host with a real WebKit view on an Xvfb display, talking to the
+// demo operator site on a loopback port.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <gtkmm/fixed.h>
+#include <gtkmm/window.h>
+#include <sys/stat.h>
+#include <glibmm/spawn.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "login/web_browser_base.h"
+#include "login/web_context.h"
+#include "support/demo_site_process.h"
+
+// From gdk/gdkx.h, whose X11 macros clash with the test framework's names.
+extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
+
+namespace {
+
+using namespace std::chrono_literals;
+using qiv::ControlRect;
+using testing::AllOf;
+using testing::Contains;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr const char* kPlayS1 = "/game/play_gamecode/jorv/?svname=S1%E5%8F%8C%E7%BA%BF";
+
+// Runs the main loop until done() holds or the limit passes.
+bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const guint wake = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  bool reached = done();
+  while (!reached && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, TRUE);
+    reached = done();
+  }
+  g_source_remove(wake);
+  return reached;
+}
+
+// Keeps the loop turning for a while, for checks that something does not happen.
+void RunFor(std::chrono::milliseconds span) {
+  RunUntil([] { return false; }, span);
+}
+
+std::string Evaluate(WebKitWebView* view, const std::string& script) {
+  struct Result {
+    bool done = false;
+    std::string text;
+  };
+  auto result = std::make_shared<Result>();
+  webkit_web_view_evaluate_javascript(
+      view, script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* async, gpointer data) {
+        std::unique_ptr<std::shared_ptr<Result>> held(static_cast<std::shared_ptr<Result>*>(data));
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, nullptr);
+        if (value) {
+          gchar* text = jsc_value_to_string(value);
+          (*held)->text = text ? text : "";
+          g_free(text);
+          g_object_unref(value);
+        }
+        (*held)->done = true;
+      },
+      new std::shared_ptr<Result>(result));
+  RunUntil([&] { return result->done; });
+  return result->text;
+}
+
+class TestBrowser : public qiv::CWebBrowserBase {
+ public:
+  explicit TestBrowser(Gtk::Fixed* host) : host_(host) {}
+
+  std::vector<std::string> navigations;
+  std::vector<std::string> completions;
+  bool cancel_play = true;
+
+  bool Completed(const std::string& part) const {
+    for (const auto& url : completions) {
+      if (url.find(part) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+ protected:
+  Gtk::Fixed* GetHostWindow() override { return host_; }
+  void OnPageComplete(std::string url) override { completions.push_back(std::move(url)); }
+  // The sign-in form's rule: a play address ends sign-in and is not loaded.
+  void OnNavigating(std::string url, bool* cancel) override {
+    if (cancel_play && url.find("play_gamecode") != std::string::npos) *cancel = true;
+    navigations.push_back(std::move(url));
+  }
+
+ private:
+  Gtk::Fixed* host_;
+};
+
+class WebBrowserBaseTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterDefaultBrowser();
+    site_ = new qiv::test::DemoSiteProcess();
+    // Whatever a page asks for, WebKit reaches nothing but loopback: every
+    // other host goes to a proxy address where nothing listens.
+    const char* const loopback[] = {"localhost", "127.0.0.1", "::1", nullptr};
+    WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new("http://127.0.0.1:9", loopback);
+    webkit_website_data_manager_set_network_proxy_settings(qiv::WebContext::Default().data_manager(),
+                                                           WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+    webkit_network_proxy_settings_free(proxy);
+  }
+  static void TearDownTestSuite() {
+    delete site_;
+    site_ = nullptr;
+  }
+
+  // A stand-in web browser of the temporary home: a desktop entry for web
+  // addresses whose program writes each address it gets into a file.
+  static void RegisterDefaultBrowser() {
+    const std::string root = g_getenv("QIV_TEST_ROOT");
+    opened_file_ = root + "/opened-addresses.txt";
+    const std::string program = root + "/record-address.sh";
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened_file_ << "'\n";
+    chmod(program.c_str(), 0755);
+    const std::string applications = std::string(g_get_user_data_dir()) + "/applications";
+    g_mkdir_with_parents(applications.c_str(), 0700);
+    std::ofstream(applications + "/qiv-test-browser.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test Browser\nExec=" << program
+        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n";
+    g_mkdir_with_parents(g_get_user_config_dir(), 0700);
+    std::ofstream(std::string(g_get_user_config_dir()) + "/mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/http=qiv-test-browser.desktop\n"
+           "x-scheme-handler/https=qiv-test-browser.desktop\n";
+  }
+
+  static std::string OpenedAddresses() {
+    std::ifstream in(opened_file_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(site_->started()) << "the demo site did not start";
+    window_.set_default_size(888, 534);
+    fixed_.set_size_request(888, 534);
+    window_.add(fixed_);
+    window_.move(0, 0);
+    window_.show_all();
+    ASSERT_TRUE(RunUntil([&] { return fixed_.get_mapped() && fixed_.get_allocated_width() == 888; }));
+  }
+
+  // Opens the entry page as the sign-in form does: hidden until it has loaded.
+  void OpenEntryPage(TestBrowser& browser) {
+    ASSERT_TRUE(browser.ActivateInPlace());
+    browser.NavigateTo(site_->Url("/client/index/jorv/?from=launcher&filename=web_browser_base-test"));
+    ASSERT_TRUE(browser.MoveControl({}));
+    ASSERT_TRUE(RunUntil([&] { return browser.Completed("/client/index/jorv/"); }));
+    ASSERT_TRUE(browser.MoveControl({0, 0, 888, 534}));
+  }
+
+  void SignIn(TestBrowser& browser) {
+    Evaluate(browser.web_view(),
+             "var f = document.getElementById('signin'); f.account.value = 'demo';"
+             "f.password.value = '123456'; f.submit(); 'sent'");
+    ASSERT_TRUE(RunUntil([&] { return browser.Completed("/client/servers/jorv/"); }));
+  }
+
+  static qiv::test::DemoSiteProcess* site_;
+  static std::string opened_file_;
+  Gtk::Window window_;
+  Gtk::Fixed fixed_;
+};
+
+qiv::test::DemoSiteProcess* WebBrowserBaseTest::site_ = nullptr;
+std::string WebBrowserBaseTest::opened_file_;
+
+TEST_F(WebBrowserBaseTest, ActivationAndMoveControlFollowTheRectangles) {
+  class NoHost : public qiv::CWebBrowserBase {};
+  NoHost homeless;
+  EXPECT_FALSE(homeless.ActivateInPlace());
+  EXPECT_EQ(homeless.FindDocumentWindow(), nullptr);
+
+  // Without a rectangle of its own the view takes the host's client area.
+  TestBrowser whole(&fixed_);
+  ASSERT_TRUE(whole.ActivateInPlace());
+  EXPECT_EQ(whole.control_rect(), (ControlRect{0, 0, 888, 534}));
+
+  // A rectangle given before activation is only kept, then used.
+  TestBrowser placed(&fixed_);
+  ASSERT_TRUE(placed.MoveControl({40, 30, 440, 330}));
+  EXPECT_EQ(placed.FindDocumentWindow(), nullptr);
+  ASSERT_TRUE(placed.ActivateInPlace());
+  ASSERT_TRUE(placed.ActivateInPlace()) << "a second activation does nothing and succeeds";
+  Gtk::Widget* page = placed.FindDocumentWindow();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return page->get_mapped() && page->get_allocated_width() == 400; }));
+  Gtk::Allocation at = page->get_allocation();
+  EXPECT_EQ(at.get_x(), 40);
+  EXPECT_EQ(at.get_y(), 30);
+  EXPECT_EQ(at.get_height(), 300);
+
+  ASSERT_TRUE(placed.MoveControl({}));
+  EXPECT_FALSE(page->get_visible());
+  ASSERT_TRUE(RunUntil([&] { return !page->get_mapped(); }));
+
+  ASSERT_TRUE(placed.MoveControl({100, 60, 500, 460}));
+  ASSERT_TRUE(RunUntil([&] { return page->get_mapped() && page->get_allocation().get_height() == 400; }));
+  at = page->get_allocation();
+  EXPECT_EQ(at.get_y(), 60);
+  EXPECT_EQ(at.get_width(), 400);
+  EXPECT_EQ(at.get_x(), 100);
+  EXPECT_EQ(placed.control_rect(), (ControlRect{100, 60, 500, 460}));
+}
+
+TEST_F(WebBrowserBaseTest, PageLoadsWhileHiddenAndSignInCookiesCanBeRead) {
+  TestBrowser browser(&fixed_);
+  ASSERT_TRUE(browser.ActivateInPlace());
+  const std::string entry = site_->Url("/client/index/jorv/?from=launcher&filename=web_browser_base-test");
+  ASSERT_TRUE(browser.NavigateTo(entry));
+  EXPECT_EQ(browser.current_url(), entry);
+  ASSERT_TRUE(browser.MoveControl({0, 0, 0, 0}));
+  ASSERT_TRUE(RunUntil([&] { return !browser.completions.empty(); }));
+  EXPECT_EQ(browser.completions.front(), entry) << "the page completes while the view is hidden";
+  EXPECT_FALSE(browser.FindDocumentWindow()->get_visible());
+  ASSERT_FALSE(browser.navigations.empty());
+  EXPECT_EQ(browser.navigations.front(), entry);
+  EXPECT_EQ(Evaluate(browser.web_view(), "document.title"), "Vaelor · 账号登录");
+
+  ASSERT_TRUE(browser.MoveControl({0, 0, 888, 534}));
+  ASSERT_TRUE(RunUntil([&] { return browser.FindDocumentWindow()->get_mapped(); }));
+
+  SignIn(browser);
+  EXPECT_THAT(browser.navigations, Contains(HasSubstr("/client/login/jorv/")));
+  EXPECT_THAT(Evaluate(browser.web_view(), "document.body.innerText"), HasSubstr("欢迎回来，demo"));
+
+  qiv::WebContext& web = qiv::WebContext::Default();
+  const std::string root = site_->Url("/");
+  const std::string cookies = web.CookieText(root);
+  EXPECT_THAT(cookies, AllOf(testing::ContainsRegex("(^|; )qiv_session=[0-9a-f]{32}(;|$)"),
+                             testing::ContainsRegex("(^|; )qiv_account=demo(;|$)")));
+  EXPECT_THAT(cookies, Not(AllOf(testing::StartsWith(" "), testing::EndsWith(";"))));
+  EXPECT_EQ(web.CookieText("http://127.0.0.2:1/"), "") << "another host has no cookies";
+
+  EXPECT_TRUE(web.SetCookie(root, "handed=over"));
+  EXPECT_FALSE(web.SetCookie(root, "=nameless"));
+  EXPECT_THAT(web.CookieText(root), AllOf(HasSubstr("handed=over"), HasSubstr("qiv_account=demo")));
+
+  // The style sheet is cached on disk; clearing the caches drops it and
+  // keeps every cookie.
+  const auto disk_cache_entries = [&] {
+    struct Count {
+      bool done = false;
+      int entries = -1;
+    };
+    auto count = std::make_shared<Count>();
+    webkit_website_data_manager_fetch(
+        web.data_manager(), WEBKIT_WEBSITE_DATA_DISK_CACHE, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::shared_ptr<Count>> held(static_cast<std::shared_ptr<Count>*>(data));
+          GList* list = webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, nullptr);
+          (*held)->entries = static_cast<int>(g_list_length(list));
+          g_list_free_full(list, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+          (*held)->done = true;
+        },
+        new std::shared_ptr<Count>(count));
+    RunUntil([&] { return count->done; });
+    return count->entries;
+  };
+  // The network process writes its cache in the background.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (disk_cache_entries() == 0 && std::chrono::steady_clock::now() < deadline) RunFor(100ms);
+  ASSERT_GT(disk_cache_entries(), 0);
+  EXPECT_TRUE(web.ClearCaches());
+  EXPECT_EQ(disk_cache_entries(), 0);
+  EXPECT_THAT(web.CookieText(root), AllOf(HasSubstr("qiv_session="), HasSubstr("handed=over")));
+}
+
+TEST_F(WebBrowserBaseTest, NavigationToThePlayAddressCanBeCancelled) {
+  TestBrowser browser(&fixed_);
+  OpenEntryPage(browser);
+  SignIn(browser);
+  const std::string servers = webkit_web_view_get_uri(browser.web_view());
+
+  browser.navigations.clear();
+  Evaluate(browser.web_view(), "document.querySelector('a.realm').click(); 'clicked'");
+  ASSERT_TRUE(RunUntil([&] { return !browser.navigations.empty(); }));
+  EXPECT_EQ(browser.navigations.back(), site_->Url(kPlayS1));
+  RunFor(500ms);
+  EXPECT_FALSE(browser.Completed("play_gamecode"));
+  EXPECT_EQ(webkit_web_view_get_uri(browser.web_view()), servers);
+  EXPECT_FALSE(webkit_web_view_is_loading(browser.web_view()));
+
+  // Let through, the same address shows the game page for the signed-in account.
+  browser.cancel_play = false;
+  Evaluate(browser.web_view(), "document.querySelector('a.realm').click(); 'clicked'");
+  ASSERT_TRUE(RunUntil([&] { return browser.Completed("play_gamecode"); }));
+  EXPECT_EQ(Evaluate(browser.web_view(), "document.getElementById('account').textContent"), "demo");
+  EXPECT_EQ(Evaluate(browser.web_view(), "document.getElementById('server').textContent"), "S1双线");
+}
+
+TEST_F(WebBrowserBaseTest, NewWindowLinkGoesToTheDefaultBrowser) {
+  TestBrowser browser(&fixed_);
+  browser.cancel_play = false;
+  OpenEntryPage(browser);
+  SignIn(browser);
+  ASSERT_TRUE(browser.NavigateTo(site_->Url(kPlayS1)));
+  ASSERT_TRUE(RunUntil([&] { return browser.Completed("play_gamecode"); }));
+  const std::string game = webkit_web_view_get_uri(browser.web_view());
+
+  // A real click: a script's click on such a link is a blocked popup.
+  const std::string box = Evaluate(browser.web_view(),
+                                   "var r = document.getElementById('news').getBoundingClientRect();"
+                                   "Math.round(r.left + r.width / 2) + ' ' + Math.round(r.top + r.height / 2)");
+  std::istringstream coordinates(box);
+  int x = -1, y = -1;
+  coordinates >> x >> y;
+  ASSERT_GT(x, 0) << box;
+  const auto toplevels_before = Gtk::Window::list_toplevels().size();
+  const std::string xid = std::to_string(gdk_x11_window_get_xid(window_.get_window()->gobj()));
+  const std::vector<std::string> click = {"xdotool", "mousemove", "--sync", "--window", xid, std::to_string(x),
+                                          std::to_string(y), "click", "1"};
+  int status = -1;
+  Glib::spawn_sync("", click, Glib::SPAWN_SEARCH_PATH, {}, nullptr, nullptr, &status);
+  EXPECT_EQ(status, 0);
+
+  ASSERT_TRUE(RunUntil([&] { return OpenedAddresses().find("/news/") != std::string::npos; }))
+      << "the default browser was not started";
+  EXPECT_EQ(OpenedAddresses(), site_->Url("/news/") + "\n");
+  RunFor(300ms);
+  EXPECT_EQ(Gtk::Window::list_toplevels().size(), toplevels_before) << "no window opened in the process";
+  EXPECT_EQ(webkit_web_view_get_uri(browser.web_view()), game);
+  EXPECT_FALSE(browser.Completed("/news/"));
+}
+
+}  // namespace
