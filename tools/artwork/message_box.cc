@@ -57,10 +57,10 @@ void Background(const std::string& dir) {
   cairo_rectangle(cr, 4, 31, w - 8, 1);
   SetColor(cr, Hex(0x000000, 0.7));
   cairo_fill(cr);
-  cairo_move_to(cr, 128, 27);
-  cairo_line_to(cr, 132, 30.5);
-  cairo_line_to(cr, 128, 34);
-  cairo_line_to(cr, 124, 30.5);
+  cairo_move_to(cr, 128, 27.5);
+  cairo_line_to(cr, 131, 30.5);
+  cairo_line_to(cr, 128, 33.5);
+  cairo_line_to(cr, 125, 30.5);
   cairo_close_path(cr);
   cairo_set_source(cr, gold);
   cairo_fill(cr);
@@ -71,10 +71,7 @@ void Background(const std::string& dir) {
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
   GildedFrame(cr, 2.5, 2.5, w - 5, h - 5, 1.5, 2.2);
-  // Engraved inner line and corner brackets on the panel.
-  cairo_rectangle(cr, 7.5, 35.5, w - 15, h - 43);
-  SetColor(cr, Hex(0x8C6A32, 0.35));
-  cairo_stroke(cr);
+  // Corner brackets frame the panel without crossing the message.
   CornerBracket(cr, 7.5, 35.5, 1, 1);
   CornerBracket(cr, w - 7.5, 35.5, -1, 1);
   CornerBracket(cr, 7.5, h - 7.5, 1, -1);
