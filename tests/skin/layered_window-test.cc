@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 
+#include <cstdlib>
+
 #include "x_driver.h"
 
 namespace qiv {
@@ -24,6 +26,19 @@ class PressCounter : public Gtk::Window {
   }
 };
 
+// A desktop-like backdrop that counts presses too.
+class Backdrop : public PressCounter {
+ public:
+  Backdrop() { set_app_paintable(true); }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    cr->set_source_rgb(0.23, 0.38, 0.52);
+    cr->paint();
+    return false;
+  }
+};
+
 int ShapeRectangles(Gtk::Window& window, int kind) {
   int count = 0, ordering = 0;
   XRectangle* rects = XShapeGetRectangles(gdk_x11_display_get_xdisplay(gdk_display_get_default()),
@@ -33,7 +48,7 @@ int ShapeRectangles(Gtk::Window& window, int kind) {
 }
 
 TEST(PaintLayeredWindow, TakesTheImageSizeAndShape) {
-  PressCounter behind;
+  Backdrop behind;
   behind.set_decorated(false);
   behind.add_events(Gdk::BUTTON_PRESS_MASK);
   behind.set_default_size(1366, 768);
@@ -74,6 +89,11 @@ TEST(PaintLayeredWindow, TakesTheImageSizeAndShape) {
   const auto* data = art.surface()->get_data();
   const uint32_t expected = reinterpret_cast<const uint32_t*>(data + 387 * art.surface()->get_stride())[684] & 0xFFFFFF;
   EXPECT_TRUE(WaitFor([&] { return CountDifferent(Capture(login, 684, 387, 1, 1), {expected}) == 0; }));
+  if (const char* dir = std::getenv("QIV_SCREENSHOT_DIR")) {
+    MoveTo(1360, 760);
+    Idle(200);
+    SaveScreenPng(std::string(dir) + "/layered-login.png");
+  }
 }
 
 TEST(PaintLayeredWindow, MissingImageGivesAnEmptyShapeAndNoCrash) {

@@ -90,12 +90,22 @@ inline int CountDifferent(const std::vector<uint32_t>& a, const std::vector<uint
   return different;
 }
 
-inline bool SavePng(Gtk::Window& window, int x, int y, int width, int height, const std::string& path) {
-  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(window.get_window()->gobj(), x, y, width, height);
+inline bool SavePng(GdkWindow* window, int x, int y, int width, int height, const std::string& path) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(window, x, y, width, height);
   if (!pixbuf) return false;
   const bool ok = gdk_pixbuf_save(pixbuf, path.c_str(), "png", nullptr, nullptr);
   g_object_unref(pixbuf);
   return ok;
+}
+
+inline bool SavePng(Gtk::Window& window, int x, int y, int width, int height, const std::string& path) {
+  return SavePng(window.get_window()->gobj(), x, y, width, height, path);
+}
+
+// What the screen shows, windows on top of each other as the server composed them.
+inline bool SaveScreenPng(const std::string& path) {
+  GdkWindow* root = gdk_get_default_root_window();
+  return SavePng(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root), path);
 }
 
 }  // namespace qiv::testing_x

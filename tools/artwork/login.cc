@@ -16,10 +16,12 @@ constexpr int kWidth = 1351, kHeight = 747;
 constexpr double kFrameX = 196, kFrameY = 30, kFrameW = 1124, kFrameH = 668;
 constexpr double kPageX = 240, kPageY = 120, kPageW = 888, kPageH = 534;
 
-void SoftShadow(cairo_t* cr, double x, double y, double w, double h, double spread) {
-  for (int i = static_cast<int>(spread); i > 0; i -= 2) {
-    RoundedRect(cr, x - i, y - i + 4, w + 2 * i, h + 2 * i, 10 + i);
-    SetColor(cr, Hex(0x000000, 0.05));
+// A tight dark rim rather than a wide soft shadow: without a compositor every
+// pixel that is not fully transparent shows, so a wide shadow would be a black band.
+void DarkRim(cairo_t* cr, double x, double y, double w, double h, double spread) {
+  for (int i = static_cast<int>(spread); i > 0; --i) {
+    RoundedRect(cr, x - i, y - i + 1, w + 2 * i, h + 2 * i, 12 + i);
+    SetColor(cr, Hex(0x000000, 0.3));
     cairo_fill(cr);
   }
 }
@@ -41,7 +43,7 @@ void Diamond(cairo_t* cr, double cx, double cy, double r) {
 
 void MainPanel(Canvas& c) {
   cairo_t* cr = c.cr;
-  SoftShadow(cr, kFrameX, kFrameY, kFrameW, kFrameH, 16);
+  DarkRim(cr, kFrameX, kFrameY, kFrameW, kFrameH, 2);
   // Bronze body of the whole frame.
   RoundedRect(cr, kFrameX, kFrameY, kFrameW, kFrameH, 12);
   cairo_pattern_t* body = cairo_pattern_create_linear(0, kFrameY, 0, kFrameY + kFrameH);
@@ -176,8 +178,8 @@ void Banner(Canvas& c) {
     cairo_line_to(cr, x + inset, y + h - 70);
     cairo_close_path(cr);
   };
-  outline(-6);
-  SetColor(cr, Hex(0x000000, 0.35));
+  outline(-1.5);
+  SetColor(cr, Hex(0x000000, 0.6));
   cairo_fill(cr);
   outline(0);
   cairo_pattern_t* velvet = cairo_pattern_create_linear(x, 0, x + w, 0);
