@@ -6,6 +6,8 @@
 
 #include "skin/image.h"
 #include "skin/pixels.h"
+#include <cstdlib>
+
 #include "x_driver.h"
 
 namespace qiv {
@@ -150,6 +152,10 @@ TEST_F(TouchButtonTest, TooltipAfterTwoSecondsAndFreshForEachStay) {
   Idle(1200);
   EXPECT_FALSE(button.tooltip()->shown());
   EXPECT_TRUE(WaitFor([&] { return button.tooltip()->shown(); }, 2500));
+  if (const char* dir = std::getenv("QIV_SCREENSHOT_DIR")) {
+    Idle(200);
+    SaveScreenPng(std::string(dir) + "/tooltip.png");
+  }
   MoveTo(root_x + 250, root_y + 100);
   EXPECT_TRUE(WaitFor([&] { return !button.tooltip()->shown(); }));
   PointAt(kButtonX + 9, kButtonY + 9);
