@@ -7,6 +7,7 @@
 #include "config/install.h"
 #include "config/product_strings.h"
 #include "platform/resources.h"
+#include "skin/message_box.h"
 #include "skin/resource_ids.h"
 
 namespace qiv {
@@ -15,7 +16,12 @@ void ProcessRoles::RunHandOver(const std::string& /*command_line*/) {
   // No build to hand over to yet: the start goes on as a launcher.
 }
 
-void ProcessRoles::ConfirmUninstall() {}
+void ProcessRoles::ConfirmUninstall() {
+  // Without a display nobody can answer, and no answer counts as cancel.
+  if (!has_display_) return;
+  if (ShowMessageBox(nullptr, kUninstallTitle, UninstallQuestion()) == kMessageBoxCancel) return;
+  StartRemovalStage(CurrentInstallPlaces());
+}
 
 void ProcessRoles::RemoveInstallation(const std::string& command_line) {
   qiv::RemoveInstallation(command_line, CurrentInstallPlaces());

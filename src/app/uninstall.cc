@@ -18,6 +18,8 @@ void TrashAndNotify(const std::string& path) {
 
 }  // namespace
 
+std::string UninstallQuestion() { return "您是否确认卸载《" + LoadProductString(kIdsGameTitle) + "》？"; }
+
 int StartRemovalStage(const InstallPlaces& places) {
   EnsureFolder(places.app_data + "/cache");
   const std::string copy = places.app_data + LoadProductString(kIdsUninstallerCopy);

@@ -6,6 +6,11 @@
 
 namespace qiv {
 
+// The question of the confirmation stage: its title, and its text with the
+// game title, "您是否确认卸载《Vaelor》？".
+inline constexpr char kUninstallTitle[] = "卸载";
+std::string UninstallQuestion();
+
 // The confirmation stage once the player has said yes: copies the running
 // executable to "<app data>/cache/q7jorvtmpu.exe", starts that copy with the
 // command line "-u <running executable>" (the running file cannot delete

@@ -135,6 +135,11 @@ TEST_F(UninstallTest, ShortOrMissingPathsRemoveOnlyTheEntries) {
   EXPECT_TRUE(fs::exists(Data() / "res"));
 }
 
+TEST(UninstallQuestionTest, NamesTheGame) {
+  EXPECT_STREQ(kUninstallTitle, "卸载");
+  EXPECT_EQ(UninstallQuestion(), "您是否确认卸载《Vaelor》？");
+}
+
 TEST_F(UninstallTest, TheConfirmedStageStartsTheCopyAndDeletesTheMachineEntry) {
   const fs::path echo = root_ / "echo.txt";
   setenv("QIV_ECHO_FILE", echo.c_str(), 1);
