@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the launcher. It runs in a demo home folder
-# (./demo-home) so the real home is left alone; pass --real-home to install
-# into your own home instead.
+# Sets up, builds and starts the launcher against the demo operator site. It
+# runs in a demo home folder (./demo-home) so the real home is left alone; pass
+# --real-home to install into your own home instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,4 +14,12 @@ if [[ ${1:-} != --real-home ]]; then
   mkdir -p "$home/Desktop" "$home/.local/share" "$home/.config" "$home/.cache"
   export HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache
 fi
-exec build/qiv_jorv
+
+# The demo operator site, which the default build options point at, unless
+# something already answers on its port.
+if ! (exec 3<>/dev/tcp/127.0.0.1/18631) 2>/dev/null; then
+  build/tools/demo-site/qiv_demo_site 2>build/demo-site.log &
+  site=$!
+  trap 'kill $site 2>/dev/null || true' EXIT
+fi
+build/qiv_jorv

@@ -2,11 +2,13 @@
 // demo operator site on a loopback port.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <gdkmm/pixbuf.h>
 #include <gtkmm/fixed.h>
 #include <gtkmm/window.h>
 #include <sys/stat.h>
 #include <glibmm/spawn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -237,6 +239,14 @@ TEST_F(WebBrowserBaseTest, PageLoadsWhileHiddenAndSignInCookiesCanBeRead) {
 
   ASSERT_TRUE(browser.MoveControl({0, 0, 888, 534}));
   ASSERT_TRUE(RunUntil([&] { return browser.FindDocumentWindow()->get_mapped(); }));
+  // The page really reaches the screen: its dark night sky, not a blank view.
+  const auto sky_brightness = [&] {
+    Glib::RefPtr<Gdk::Pixbuf> shot = Gdk::Pixbuf::create(window_.get_window(), 20, 20, 1, 1);
+    if (!shot) return 255;
+    const guint8* pixel = shot->get_pixels();
+    return std::max({int(pixel[0]), int(pixel[1]), int(pixel[2])});
+  };
+  EXPECT_TRUE(RunUntil([&] { return sky_brightness() < 80; }, 10s)) << "brightness " << sky_brightness();
 
   SignIn(browser);
   EXPECT_THAT(browser.navigations, Contains(HasSubstr("/client/login/jorv/")));

@@ -41,6 +41,10 @@ if [[ $x11 -eq 1 ]]; then
   for _ in $(seq 100); do [[ -s $root/display ]] && break; sleep 0.1; done
   [[ -s $root/display ]] || { echo "Xvfb did not start" >&2; cat "$root/xvfb.log" >&2; exit 1; }
   export DISPLAY=:$(head -n1 "$root/display")
+  # Xvfb offers no DMA-BUF buffers. WebKit tries them first and shows web
+  # views plain white for several seconds before it falls back, so page
+  # screenshots would catch a blank view; it is told to skip them here.
+  export WEBKIT_DISABLE_DMABUF_RENDERER=1
   if [[ $wm -eq 1 ]]; then
     openbox --sm-disable >"$root/openbox.log" 2>&1 &
     pids+=($!)

@@ -84,8 +84,12 @@ std::string SignInPage(const SignInView& view) {
   html += R"(">
 <label class="field"><span>账号</span><input name="account" maxlength="32" autocomplete="username" value=")";
   html += HtmlEscape(view.account);
-  html += R"(" autofocus></label>
-<label class="field"><span>密码</span><input name="password" type="password" maxlength="64" autocomplete="current-password"></label>
+  // After a failed attempt the account stays and the password is asked again.
+  html += view.account.empty() ? R"(" autofocus>)" : R"(">)";
+  html += R"(</label>
+<label class="field"><span>密码</span><input name="password" type="password" maxlength="64" autocomplete="current-password")";
+  html += view.account.empty() ? R"(>)" : R"( autofocus>)";
+  html += R"(</label>
 <div class="row"><label class="check"><input type="checkbox" name="remember" value="1" checked><i></i>记住账号</label><span class="hint">演示账号 demo / 123456</span></div>
 )";
   if (!view.error.empty()) {
