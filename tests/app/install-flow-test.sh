@@ -7,12 +7,13 @@ exe=$1 source_dir=$2
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Starts a launcher, waits for its window, and closes it again.
+# Starts a launcher, waits for its first window (by then the installation has
+# run), and closes it again.
 run_launcher() {
   "$1" &
   local pid=$! window=
   for _ in $(seq 150); do
-    window=$(xdotool search --name '^Vaelor登录器$' 2>/dev/null | head -n1 || true)
+    window=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | head -n1 || true)
     [[ -n $window ]] && break
     kill -0 $pid 2>/dev/null || fail "launcher $1 exited early"
     sleep 0.1

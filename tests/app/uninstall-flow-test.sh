@@ -8,10 +8,11 @@ shots=${2:-}
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Waits for a visible window of process pid whose name matches (any name for "").
 wait_for_window() {
   local name=$1 pid=$2 window=
   for _ in $(seq 150); do
-    window=$(xdotool search --name "$name" 2>/dev/null | head -n1 || true)
+    window=$(xdotool search --all --onlyvisible --pid "$pid" --name "${name:-.}" 2>/dev/null | head -n1 || true)
     [[ -n $window ]] && { echo "$window"; return; }
     kill -0 "$pid" 2>/dev/null || fail "process $pid exited before its window '$name' appeared"
     sleep 0.1
@@ -57,7 +58,7 @@ mkdir -p "$HOME/Downloads"
 cp "$exe" "$HOME/Downloads/qiv_jorv"
 "$HOME/Downloads/qiv_jorv" &
 pid=$!
-wait_for_window '^Vaelor登录器$' $pid >/dev/null
+wait_for_window "" $pid >/dev/null
 kill $pid
 wait $pid 2>/dev/null || true
 [[ -x $installed && -f $machine ]] || fail "not installed"
