@@ -6,6 +6,7 @@
 #include "app/uninstall.h"
 #include "config/install.h"
 #include "config/product_strings.h"
+#include "frame/kestrel_q7_dlg.h"
 #include "platform/resources.h"
 #include "skin/message_box.h"
 #include "skin/resource_ids.h"
@@ -40,15 +41,10 @@ int ProcessRoles::RunLauncher() {
   InstallLauncher(CurrentInstallPlaces(),
                   {LoadResource(kDefaultsArchiveResource), LoadResource(ResourcePathForId(kLauncherIconId))});
 
-  Gtk::Window window;
-  window.set_title(LoadProductString(kIdsLauncherTitle));
-  window.set_default_size(1000, 700);
-  window.set_position(Gtk::WIN_POS_CENTER);
-  const auto loop = Glib::MainLoop::create();
-  window.signal_hide().connect([&loop] { loop->quit(); });
-  window.show_all();
-  loop->run();
-  return 0;
+  // The login window, the game host and the cache cleaner plug in here.
+  FrameHooks hooks;
+  CKestrel_Q7Dlg frame(std::move(hooks));
+  return frame.RunModal();
 }
 
 }  // namespace qiv

@@ -35,6 +35,8 @@ class TrayIcon {
   Kind kind() const { return kind_; }
   // The bus name of the item, while it is a StatusNotifierItem.
   const std::string& bus_name() const { return bus_name_; }
+  // The XEmbed tray icon, while there is one.
+  GtkStatusIcon* status_icon() const { return status_icon_; }
 
  private:
   bool AddStatusNotifier();

@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+
+#include "skin/message_box.h"
 #include <ostream>
 #include <thread>
 
@@ -123,6 +125,32 @@ void Dock::MoveTo(Edge edge, int thickness) {
   XMoveResizeWindow(display, window_, 0, 0, edge == Edge::kTop ? screen_w : thickness,
                     edge == Edge::kTop ? thickness : screen_h);
   XSync(display, False);
+}
+
+std::shared_ptr<AskedBox> AnswerNextBox(int answer) {
+  auto asked = std::make_shared<AskedBox>();
+  Glib::signal_timeout().connect(
+      [answer, asked] {
+        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+          auto* box = dynamic_cast<CCustomMessageBox*>(window);
+          if (!box || !box->get_mapped() || !box->get_window()) continue;
+          // Answered only once the window system has shown it, and after
+          // what the box itself queues for that moment.
+          if (gdk_window_get_state(box->get_window()->gobj()) & GDK_WINDOW_STATE_WITHDRAWN) return true;
+          asked->title = box->title_text();
+          asked->text = box->message_text();
+          Glib::signal_idle().connect_once([box, answer, asked] {
+            for (Gtk::Window* still : Gtk::Window::list_toplevels()) {
+              if (still == box) box->EndDialog(answer);
+            }
+            asked->answered = true;
+          });
+          return false;
+        }
+        return true;
+      },
+      20);
+  return asked;
 }
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace qiv::test {
@@ -45,6 +46,15 @@ class Dock {
   void* display_;
   XWindow window_;
 };
+
+// What a message box asked.
+struct AskedBox {
+  std::string title, text;
+  bool answered = false;
+};
+
+// Answers the next skinned message box with answer once it is on screen.
+std::shared_ptr<AskedBox> AnswerNextBox(int answer);
 
 // Runs a shell command; true when it exits with 0.
 bool Shell(const std::string& command);

@@ -1,0 +1,293 @@
+// The frame's commands against a stand-in game host, its hotkeys, and its
+// two prompts, under openbox.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "frame/kestrel_q7_dlg.h"
+#include "frame/tray_icon.h"
+#include "frame_test_support.h"
+#include "platform/x11_windows.h"
+#include "skin/message_box.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <gdk/gdkx.h>
+
+namespace qiv {
+namespace {
+
+using test::Geometry;
+using test::OuterGeometry;
+using test::RunFor;
+using test::RunUntil;
+using test::ServerGeometry;
+using test::Shell;
+using test::XidOf;
+
+constexpr const char* kGameUrl = "http://127.0.0.1:18631/play_gamecode?svname=S1%E5%8F%8C/x";
+
+using test::AnswerNextBox;
+
+void WriteHotkeySettings(const std::string& boss, const std::string& fullscreen) {
+  std::filesystem::create_directories(GetDataFolder() + "res");
+  ASSERT_TRUE(WriteSetting("Setting", "screentoggle", boss));
+  ASSERT_TRUE(WriteSetting("Setting", "fullscreen", fullscreen));
+}
+
+bool IsActive(Gtk::Window& window) {
+  return window.get_window() && IsActiveTopLevel(window.get_window()->gobj());
+}
+
+class FrameCommandsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    log_path_ = std::string(std::getenv("QIV_TEST_ROOT")) + "/host.log";
+    WriteHotkeySettings("F10", "F11");
+  }
+
+  FrameHooks Hooks(bool with_host) {
+    FrameHooks hooks;
+    hooks.run_login = [] { return std::string(kGameUrl); };
+    if (with_host) {
+      hooks.start_game_host = [this](WindowId frame, const std::string& url) {
+        game_url_seen_ = url;
+        const std::vector<std::string> argv{QIV_FAKE_GAME_HOST, std::to_string(frame), log_path_};
+        Glib::spawn_async("", argv, Glib::SpawnFlags(0));
+      };
+    }
+    hooks.start_new_launcher = [this] {
+      launcher_started_with_log_ = HostLog();
+      ++launchers_started_;
+    };
+    return hooks;
+  }
+
+  std::vector<std::string> HostLog() const {
+    std::ifstream in(log_path_);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  bool HostGot(const std::string& line) const {
+    for (const auto& l : HostLog()) {
+      if (l == line) return true;
+    }
+    return false;
+  }
+  void ClearHostLog() { std::ofstream(log_path_, std::ios::trunc); }
+
+  std::string log_path_;
+  std::string game_url_seen_;
+  std::vector<std::string> launcher_started_with_log_;
+  int launchers_started_ = 0;
+};
+
+const std::string kLayoutBelowStrip = "3027 0 0";
+const std::string kLayoutWhole = "3027 1 0";
+const std::string kReload = "3026 0 0";
+const std::string kClose = "16 0 0";
+
+TEST_F(FrameCommandsTest, TalksToTheHostOnceItHasAnnouncedItself) {
+  CKestrel_Q7Dlg frame(Hooks(true));
+  frame.InitDialog();
+  EXPECT_EQ(game_url_seen_, kGameUrl);
+  ASSERT_TRUE(RunUntil([&] { return frame.host_window() != 0; })) << "the host never attached";
+  // The host's plug sits in the socket below the strip.
+  Window plug = frame.host_window();
+  EXPECT_TRUE(RunUntil([&] {
+    const Geometry g = ServerGeometry(plug), f = ServerGeometry(XidOf(frame));
+    return g.viewable && g.y == f.y + 30 && g.width == f.width && g.height == f.height - 30;
+  })) << ServerGeometry(plug) << " in " << ServerGeometry(XidOf(frame));
+
+  ClearHostLog();
+  frame.OnCommand(1002);
+  EXPECT_TRUE(RunUntil([&] { return HostGot(kLayoutBelowStrip); }));
+  frame.OnCommand(1021);
+  EXPECT_TRUE(RunUntil([&] { return HostGot(kReload); }));
+  ClearHostLog();
+  frame.OnCommand(1004);
+  EXPECT_TRUE(RunUntil([&] { return HostGot(kLayoutWhole); }));
+  EXPECT_TRUE(RunUntil([&] {
+    const Geometry g = ServerGeometry(plug);
+    return g.y == 0 && g.height == 768 && g.width == 1366;
+  })) << ServerGeometry(plug);
+  EXPECT_FALSE(HostGot(kLayoutBelowStrip));
+
+  // Confirmed close: icon gone before the window, host closed, frame ended.
+  bool tray_added_at_hide = true;
+  frame.signal_hide().connect([&] { tray_added_at_hide = frame.tray()->added(); });
+  const auto box = AnswerNextBox(kMessageBoxConfirm);
+  frame.OnCommand(1001);
+  EXPECT_EQ(box->title, "关闭提示");
+  EXPECT_EQ(box->text, "是否退出《Vaelor》登录器？");
+  EXPECT_TRUE(frame.ended());
+  EXPECT_EQ(frame.result(), 0);
+  EXPECT_FALSE(tray_added_at_hide);
+  EXPECT_TRUE(HostGot(kClose));
+}
+
+TEST_F(FrameCommandsTest, CancelledPromptsChangeNothingButAWindowManagerCloseLeavesFullscreen) {
+  CKestrel_Q7Dlg frame(Hooks(false));
+  frame.InitDialog();
+  ASSERT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable; }));
+  const FrameFlags before = frame.flags();
+  auto box = AnswerNextBox(kMessageBoxCancel);
+  frame.OnCommand(1001);
+  EXPECT_EQ(box->title, "关闭提示");
+  EXPECT_FALSE(frame.ended());
+  EXPECT_TRUE(frame.get_visible());
+  EXPECT_TRUE(frame.tray()->added());
+  EXPECT_EQ(frame.flags().maximised, before.maximised);
+
+  box = AnswerNextBox(kMessageBoxCancel);
+  frame.OnCommand(1007);
+  EXPECT_EQ(box->title, "选服");
+  EXPECT_EQ(box->text, "是否退出当前区服，重新选择新区服？");
+  EXPECT_FALSE(frame.ended());
+  EXPECT_EQ(launchers_started_, 0);
+
+  // Alt+F4 in fullscreen, cancelled: the frame leaves fullscreen.
+  frame.OnCommand(1004);
+  ASSERT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).height == 768; }));
+  ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
+  box = AnswerNextBox(kMessageBoxCancel);
+  ASSERT_TRUE(Shell("xdotool key alt+F4"));
+  EXPECT_TRUE(RunUntil([&] { return !box->title.empty(); }));
+  EXPECT_TRUE(RunUntil([&] { return !frame.flags().fullscreen; }));
+  EXPECT_FALSE(frame.ended());
+  EXPECT_TRUE(frame.flags().maximised);
+  EXPECT_TRUE(frame.title_button(1001)->get_visible());
+}
+
+TEST_F(FrameCommandsTest, ServerChoiceClosesTheHostThenStartsANewLauncher) {
+  CKestrel_Q7Dlg frame(Hooks(true));
+  frame.InitDialog();
+  ASSERT_TRUE(RunUntil([&] { return frame.host_window() != 0; }));
+  AnswerNextBox(kMessageBoxConfirm);
+  frame.OnCommand(1007);
+  EXPECT_EQ(launchers_started_, 1);
+  EXPECT_TRUE(frame.ended());
+  EXPECT_FALSE(frame.get_visible());
+  // The host was told to close before the new launcher started.
+  bool closed_first = false;
+  for (const auto& line : launcher_started_with_log_) closed_first |= line == kClose;
+  EXPECT_TRUE(closed_first);
+}
+
+TEST_F(FrameCommandsTest, BossKeyHidesAndShowsWhateverIsActive) {
+  CKestrel_Q7Dlg frame(Hooks(false));
+  frame.InitDialog();
+  ASSERT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable; }));
+  Gtk::Window other;
+  other.set_default_size(200, 200);
+  other.show();
+  other.present();
+  ASSERT_TRUE(RunUntil([&] { return IsActive(other); }));
+
+  ASSERT_TRUE(Shell("xdotool key F10"));
+  EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; }));
+  EXPECT_FALSE(frame.get_visible());
+  EXPECT_TRUE(frame.tray()->added());
+  ASSERT_TRUE(Shell("xdotool key F10"));
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable; }));
+  // It comes back where it was.
+  EXPECT_TRUE(RunUntil([&] { return OuterGeometry(XidOf(frame)) == test::WorkArea(); }))
+      << OuterGeometry(XidOf(frame));
+}
+
+TEST_F(FrameCommandsTest, FullscreenKeyWorksOnlyWhileTheFrameIsActive) {
+  CKestrel_Q7Dlg frame(Hooks(false));
+  frame.InitDialog();
+  ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
+  ASSERT_TRUE(Shell("xdotool key F11"));
+  EXPECT_TRUE(RunUntil([&] { return frame.flags().fullscreen; }));
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)) == Geometry{0, 0, 1366, 768, true}; }));
+  ASSERT_TRUE(Shell("xdotool key F11"));
+  EXPECT_TRUE(RunUntil([&] { return !frame.flags().fullscreen; }));
+
+  Gtk::Window other;
+  other.set_default_size(200, 200);
+  other.show();
+  other.present();
+  ASSERT_TRUE(RunUntil([&] { return IsActive(other); }));
+  ASSERT_TRUE(Shell("xdotool key F11"));
+  RunFor(300);
+  EXPECT_FALSE(frame.flags().fullscreen);
+}
+
+TEST_F(FrameCommandsTest, BossKeyAfterMinimiseBringsTheFrameBackInFront) {
+  CKestrel_Q7Dlg frame(Hooks(false));
+  frame.InitDialog();
+  ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
+  for (const bool maximised : {true, false}) {
+    if (!maximised) frame.OnCommand(1002);
+    frame.OnCommand(1003);
+    EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; })) << maximised;
+    EXPECT_TRUE(frame.flags().minimised_by_button);
+    ASSERT_TRUE(Shell("xdotool key F10"));
+    EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable && IsActive(frame); })) << maximised;
+    EXPECT_FALSE(frame.flags().minimised_by_button);
+    EXPECT_EQ(frame.flags().maximised, maximised);
+    const int width = maximised ? 1366 : 1000;
+    EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).width == width; }))
+        << ServerGeometry(XidOf(frame));
+  }
+  // A second press hides it.
+  ASSERT_TRUE(Shell("xdotool key F10"));
+  EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; }));
+}
+
+TEST_F(FrameCommandsTest, TakenKeyFailsSilently) {
+  Display* other = XOpenDisplay(nullptr);
+  XGrabKey(other, XKeysymToKeycode(other, XK_F10), 0, DefaultRootWindow(other), False, GrabModeAsync,
+           GrabModeAsync);
+  XSync(other, False);
+  CKestrel_Q7Dlg frame(Hooks(false));
+  frame.InitDialog();
+  ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
+  ASSERT_TRUE(Shell("xdotool key F10"));
+  RunFor(300);
+  EXPECT_TRUE(frame.get_visible());
+  EXPECT_TRUE(ServerGeometry(XidOf(frame)).viewable);
+  ASSERT_TRUE(Shell("xdotool key F11"));
+  EXPECT_TRUE(RunUntil([&] { return frame.flags().fullscreen; }));
+  XCloseDisplay(other);
+}
+
+TEST_F(FrameCommandsTest, KeysFromTheSettingsFile) {
+  // Empty: no boss key at all. A combination: only that combination.
+  WriteHotkeySettings("", "Ctrl+Shift+F");
+  CKestrel_Q7Dlg frame(Hooks(false));
+  frame.InitDialog();
+  ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
+  ASSERT_TRUE(Shell("xdotool key F10 F11"));
+  RunFor(300);
+  EXPECT_TRUE(frame.get_visible());
+  EXPECT_FALSE(frame.flags().fullscreen);
+  ASSERT_TRUE(Shell("xdotool key ctrl+shift+f"));
+  EXPECT_TRUE(RunUntil([&] { return frame.flags().fullscreen; }));
+}
+
+TEST_F(FrameCommandsTest, EnterEscapeAndF5AreSwallowed) {
+  CKestrel_Q7Dlg frame(Hooks(false));
+  frame.InitDialog();
+  ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
+  frame.OnCommand(1002);
+  ASSERT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).width == 1000; }));
+  const FrameFlags before = frame.flags();
+  ASSERT_TRUE(Shell("xdotool key Return Escape F5 KP_Enter"));
+  RunFor(300);
+  EXPECT_FALSE(frame.ended());
+  EXPECT_TRUE(frame.get_visible());
+  EXPECT_EQ(frame.flags().maximised, before.maximised);
+  EXPECT_EQ(frame.flags().fullscreen, before.fullscreen);
+}
+
+}  // namespace
+}  // namespace qiv

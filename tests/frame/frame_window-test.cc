@@ -1,0 +1,124 @@
+// The real frame under openbox: placement against panels, restore,
+// fullscreen, the title buttons and the strip.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "frame/kestrel_q7_dlg.h"
+#include "frame_test_support.h"
+
+namespace qiv {
+namespace {
+
+using test::Dock;
+using test::Geometry;
+using test::RunUntil;
+using test::ServerGeometry;
+using test::OuterGeometry;
+using test::WorkArea;
+using test::XidOf;
+
+constexpr const char* kGameUrl = "http://127.0.0.1:18631/play_gamecode?code=jorv&svname=S1%E5%8F%8C/x";
+
+FrameHooks LoginGiving(const std::string& url) {
+  FrameHooks hooks;
+  hooks.run_login = [url] { return url; };
+  return hooks;
+}
+
+// The frame's outer rectangle matches the work area once it has settled.
+bool FitsWorkArea(CKestrel_Q7Dlg& frame) {
+  return RunUntil([&] {
+    const Geometry area = WorkArea();
+    Geometry outer = OuterGeometry(XidOf(frame));
+    outer.viewable = true;
+    return outer == area;
+  });
+}
+
+Geometry Centred(const Geometry& area, CKestrel_Q7Dlg& frame) {
+  const Geometry client = ServerGeometry(XidOf(frame));
+  const Geometry outer = OuterGeometry(XidOf(frame));
+  const int border_x = client.x - outer.x, border_y = client.y - outer.y;
+  const int outer_w = 1000 + outer.width - client.width, outer_h = 700 + outer.height - client.height;
+  return {area.x + (area.width - outer_w) / 2 + border_x, area.y + (area.height - outer_h) / 2 + border_y, 1000, 700,
+          true};
+}
+
+TEST(FrameWindowTest, MaximisedFitsTheWorkAreaWithAPanelOnTopThenLeft) {
+  Dock dock(Dock::Edge::kTop, 30);
+  ASSERT_TRUE(RunUntil([] { return WorkArea().y == 30; }));
+  CKestrel_Q7Dlg frame(LoginGiving(kGameUrl));
+  frame.InitDialog();
+  EXPECT_EQ(frame.server_name(), "S1\u53CC");
+  ASSERT_TRUE(FitsWorkArea(frame)) << OuterGeometry(XidOf(frame)) << " work area " << WorkArea();
+  EXPECT_TRUE(frame.flags().maximised);
+  EXPECT_TRUE(frame.title_button(1002)->get_visible());
+  EXPECT_FALSE(frame.title_button(1008)->get_visible());
+
+  frame.OnCommand(1002);
+  const Geometry centred = Centred(WorkArea(), frame);
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)) == centred; }))
+      << ServerGeometry(XidOf(frame)) << " wanted " << centred;
+  EXPECT_FALSE(frame.flags().maximised);
+  EXPECT_TRUE(frame.title_button(1008)->get_visible());
+  EXPECT_FALSE(frame.title_button(1002)->get_visible());
+
+  dock.MoveTo(Dock::Edge::kLeft, 30);
+  ASSERT_TRUE(RunUntil([] { return WorkArea().x == 30 && WorkArea().y == 0; })) << WorkArea();
+  frame.OnCommand(1008);
+  EXPECT_TRUE(FitsWorkArea(frame)) << OuterGeometry(XidOf(frame)) << " work area " << WorkArea();
+}
+
+TEST(FrameWindowTest, FullscreenCoversTheScreenAndHidesTheButtons) {
+  Dock dock(Dock::Edge::kTop, 30);
+  ASSERT_TRUE(RunUntil([] { return WorkArea().y == 30; }));
+  CKestrel_Q7Dlg frame(LoginGiving(kGameUrl));
+  frame.InitDialog();
+  ASSERT_TRUE(FitsWorkArea(frame));
+  frame.OnCommand(1004);
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)) == Geometry{0, 0, 1366, 768, true}; }))
+      << ServerGeometry(XidOf(frame));
+  EXPECT_TRUE(frame.flags().fullscreen);
+  for (int control : {1001, 1002, 1003, 1004, 1005, 1007, 1008, 1021, 1030}) {
+    EXPECT_FALSE(frame.title_button(control)->get_mapped()) << control;
+  }
+  // Escape's command leaves fullscreen for the maximised state.
+  frame.OnCommand(kCmdCancel);
+  EXPECT_TRUE(FitsWorkArea(frame)) << OuterGeometry(XidOf(frame));
+  EXPECT_FALSE(frame.flags().fullscreen);
+  EXPECT_TRUE(frame.title_button(1002)->get_visible());
+  EXPECT_FALSE(frame.title_button(1008)->get_visible());
+  EXPECT_TRUE(frame.title_button(1001)->get_visible());
+}
+
+TEST(FrameWindowTest, TitleButtonsFollowTheRightEdge) {
+  CKestrel_Q7Dlg frame(LoginGiving(kGameUrl));
+  frame.InitDialog();
+  ASSERT_TRUE(FitsWorkArea(frame));
+  ASSERT_TRUE(RunUntil([&] { return frame.get_allocated_width() == 1366; }));
+  auto left_of = [&](int control) {
+    int x = -1, y = -1;
+    frame.title_button(control)->translate_coordinates(frame, 0, 0, x, y);
+    return std::pair{x, y};
+  };
+  EXPECT_TRUE(RunUntil([&] { return left_of(1001).first == 1338; })) << left_of(1001).first;
+  EXPECT_EQ(left_of(1001), (std::pair{1338, 3}));
+  EXPECT_EQ(left_of(1007), (std::pair{878, 3}));
+  EXPECT_EQ(frame.title_button(1001)->get_allocated_width(), 28);
+  EXPECT_EQ(frame.title_button(1007)->get_allocated_width(), 59);
+}
+
+// Not a check: keeps the maximised frame up for a screenshot.
+TEST(FrameWindowTest, DISABLED_HoldForScreenshot) {
+  Dock dock(Dock::Edge::kTop, 30);
+  CKestrel_Q7Dlg frame(LoginGiving(kGameUrl));
+  frame.InitDialog();
+  FitsWorkArea(frame);
+  test::RunFor(1000);
+  const char* shot = std::getenv("QIV_SHOT");
+  if (shot) test::Shell(std::string("import -window root ") + shot);
+}
+
+}  // namespace
+}  // namespace qiv

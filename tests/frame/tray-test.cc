@@ -1,0 +1,296 @@
+// The tray icon of the real frame: as a StatusNotifierItem before a test
+// watcher on the private session bus, and as an XEmbed icon in trayer.
+#include <gtest/gtest.h>
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "config/product_strings.h"
+#include "frame/kestrel_q7_dlg.h"
+#include "frame/tray_icon.h"
+#include "frame_test_support.h"
+#include "platform/x11_windows.h"
+#include "skin/message_box.h"
+
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
+namespace qiv {
+namespace {
+
+using test::RunFor;
+using test::RunUntil;
+using test::ServerGeometry;
+using test::Shell;
+using test::XidOf;
+
+FrameHooks Hooks() {
+  FrameHooks hooks;
+  hooks.run_login = [] { return std::string("http://127.0.0.1/play_gamecode?svname=S1/x"); };
+  return hooks;
+}
+
+bool IsActive(Gtk::Window& window) {
+  return window.get_window() && IsActiveTopLevel(window.get_window()->gobj());
+}
+
+// The menu the tray opened, once it is on screen.
+Gtk::Menu* OpenMenu() {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    if (auto* menu = dynamic_cast<Gtk::Menu*>(window->get_child()); menu && window->get_mapped()) return menu;
+  }
+  return nullptr;
+}
+
+struct ScreenPoint {
+  int x = 0, y = 0;
+};
+ScreenPoint OriginOf(Gtk::Widget& widget) {
+  ScreenPoint p;
+  widget.get_toplevel()->get_window()->get_origin(p.x, p.y);
+  int dx = 0, dy = 0;
+  widget.translate_coordinates(*widget.get_toplevel(), 0, 0, dx, dy);
+  return {p.x + dx, p.y + dy};
+}
+
+// Clicks the menu item with this label.
+void ClickItem(Gtk::Menu& menu, const std::string& label) {
+  for (Gtk::Widget* child : menu.get_children()) {
+    auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+    if (!item || item->get_label() != label) continue;
+    const ScreenPoint at = OriginOf(*item);
+    ASSERT_TRUE(Shell("xdotool mousemove " + std::to_string(at.x + 20) + " " +
+                      std::to_string(at.y + item->get_allocated_height() / 2) + " click 1"));
+    return;
+  }
+  FAIL() << "no item " << label;
+}
+
+std::vector<std::string> ItemLabels(Gtk::Menu& menu) {
+  std::vector<std::string> labels;
+  for (Gtk::Widget* child : menu.get_children()) {
+    if (auto* item = dynamic_cast<Gtk::MenuItem*>(child)) labels.push_back(item->get_label());
+  }
+  return labels;
+}
+
+const std::vector<std::string> kMenuItems{"隐藏/显示(F10)", "清理缓存", "退出"};
+
+// A notification-area host of our own: owns the watcher name on its own
+// connection and calls the item the way a panel does.
+class TestWatcher {
+ public:
+  TestWatcher() {
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    bus_ = g_dbus_connection_new_for_address_sync(
+        address,
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    g_free(address);
+    static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
+        "<node><interface name='org.kde.StatusNotifierWatcher'>"
+        "<method name='RegisterStatusNotifierItem'><arg type='s' direction='in'/></method>"
+        "<method name='RegisterStatusNotifierHost'><arg type='s' direction='in'/></method>"
+        "<property name='IsStatusNotifierHostRegistered' type='b' access='read'/>"
+        "<property name='ProtocolVersion' type='i' access='read'/>"
+        "</interface></node>",
+        nullptr);
+    static const GDBusInterfaceVTable vtable{&TestWatcher::OnCall, &TestWatcher::OnGet, nullptr, {}};
+    g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher", node->interfaces[0], &vtable, this, nullptr,
+                                      nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr,
+        nullptr);
+    if (reply) g_variant_unref(reply);
+  }
+  ~TestWatcher() {
+    g_dbus_connection_close_sync(bus_, nullptr, nullptr);
+    g_object_unref(bus_);
+  }
+
+  const std::string& item() const { return item_; }
+
+  // Calls a method of the item and waits for its answer.
+  bool Call(const char* method, int x, int y) {
+    bool done = false;
+    g_dbus_connection_call(
+        bus_, item_.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem", method,
+        g_variant_new("(ii)", x, y), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+        [](GObject*, GAsyncResult*, gpointer data) { *static_cast<bool*>(data) = true; }, &done);
+    return RunUntil([&] { return done; });
+  }
+
+  GVariant* Property(const char* name) {
+    GVariant* value = nullptr;
+    bool done = false;
+    struct Out {
+      GVariant** value;
+      bool* done;
+      GDBusConnection* bus;
+    } out{&value, &done, bus_};
+    g_dbus_connection_call(
+        bus_, item_.c_str(), "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.kde.StatusNotifierItem", name), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
+        5000, nullptr,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+          auto* o = static_cast<Out*>(data);
+          if (GVariant* reply = g_dbus_connection_call_finish(o->bus, result, nullptr)) {
+            g_variant_get(reply, "(v)", o->value);
+            g_variant_unref(reply);
+          }
+          *o->done = true;
+        },
+        &out);
+    RunUntil([&] { return done; });
+    return value;
+  }
+
+  bool NameHasOwner(const std::string& name) {
+    GVariant* reply = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name.c_str()),
+                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    gboolean owned = FALSE;
+    if (reply) {
+      g_variant_get(reply, "(b)", &owned);
+      g_variant_unref(reply);
+    }
+    return owned;
+  }
+
+ private:
+  static void OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                     GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+    if (std::string(method) == "RegisterStatusNotifierItem") {
+      const gchar* service = nullptr;
+      g_variant_get(parameters, "(&s)", &service);
+      static_cast<TestWatcher*>(data)->item_ = service;
+    }
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  }
+  static GVariant* OnGet(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property,
+                         GError**, gpointer) {
+    if (std::string(property) == "ProtocolVersion") return g_variant_new_int32(0);
+    return g_variant_new_boolean(TRUE);
+  }
+
+  GDBusConnection* bus_ = nullptr;
+  std::string item_;
+};
+
+TEST(TrayTest, StatusNotifierItemBeforeAWatcher) {
+  TestWatcher watcher;
+  CKestrel_Q7Dlg frame(Hooks());
+  frame.InitDialog();
+  ASSERT_EQ(frame.tray()->kind(), TrayIcon::Kind::kStatusNotifier);
+  ASSERT_TRUE(RunUntil([&] { return !watcher.item().empty(); }));
+  const std::string name = frame.tray()->bus_name();
+  EXPECT_EQ(watcher.item(), name);
+
+  GVariant* title = watcher.Property("Title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(g_variant_get_string(title, nullptr), LoadProductString(kIdsLauncherTitle));
+  g_variant_unref(title);
+  GVariant* pixmaps = watcher.Property("IconPixmap");
+  ASSERT_NE(pixmaps, nullptr);
+  EXPECT_GE(g_variant_n_children(pixmaps), 1u);
+  g_variant_unref(pixmaps);
+  GVariant* tip = watcher.Property("ToolTip");
+  ASSERT_NE(tip, nullptr);
+  const gchar* tip_title = nullptr;
+  g_variant_get_child(tip, 2, "&s", &tip_title);
+  EXPECT_EQ(std::string(tip_title), LoadProductString(kIdsLauncherTitle));
+  g_variant_unref(tip);
+
+  // Activate: a hidden frame comes back, active.
+  frame.OnCommand(1005);
+  ASSERT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; }));
+  ASSERT_TRUE(watcher.Call("Activate", 5, 5));
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable && IsActive(frame); }));
+
+  // ContextMenu: the menu opens 130 pixels left of the point.
+  ASSERT_TRUE(watcher.Call("ContextMenu", 700, 400));
+  Gtk::Menu* menu = nullptr;
+  ASSERT_TRUE(RunUntil([&] { return (menu = OpenMenu()) != nullptr; }));
+  EXPECT_EQ(ItemLabels(*menu), kMenuItems);
+  ASSERT_TRUE(RunUntil([&] {
+    const ScreenPoint at = OriginOf(*menu);
+    return at.x == 570 && at.y == 400;
+  })) << OriginOf(*menu).x << "," << OriginOf(*menu).y;
+  ClickItem(*menu, "隐藏/显示(F10)");
+  EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; }));
+  EXPECT_FALSE(frame.get_visible());
+
+  // Exit, confirmed: the item leaves the bus.
+  ASSERT_TRUE(watcher.Call("ContextMenu", 700, 400));
+  ASSERT_TRUE(RunUntil([&] { return (menu = OpenMenu()) != nullptr; }));
+  const auto box = test::AnswerNextBox(kMessageBoxConfirm);
+  ClickItem(*menu, "退出");
+  EXPECT_TRUE(RunUntil([&] { return frame.ended(); }));
+  EXPECT_FALSE(frame.tray()->added());
+  EXPECT_TRUE(RunUntil([&] { return !watcher.NameHasOwner(name); }));
+}
+
+TEST(TrayTest, IconInAnXEmbedTray) {
+  Glib::Pid trayer = 0;
+  const std::vector<std::string> argv{"trayer", "--edge", "top", "--align", "center", "--widthtype", "pixel",
+                                      "--width", "64", "--height", "32", "--SetDockType", "true",
+                                      "--SetPartialStrut", "true"};
+  Glib::spawn_async("", argv, Glib::SPAWN_SEARCH_PATH, Glib::SlotSpawnChildSetup(), &trayer);
+  Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  const Atom selection = XInternAtom(x, "_NET_SYSTEM_TRAY_S0", False);
+  ASSERT_TRUE(RunUntil([&] { return XGetSelectionOwner(x, selection) != None; })) << "trayer did not start";
+  // The frame keeps clear of the panel, so clicks on the icon reach it.
+  ASSERT_TRUE(RunUntil([] { return test::WorkArea().y == 32; })) << test::WorkArea();
+
+  CKestrel_Q7Dlg frame(Hooks());
+  frame.InitDialog();
+  ASSERT_EQ(frame.tray()->kind(), TrayIcon::Kind::kStatusIcon);
+  GtkStatusIcon* icon = frame.tray()->status_icon();
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  ASSERT_TRUE(RunUntil([&] { return gtk_status_icon_is_embedded(icon); }));
+  gchar* tip = gtk_status_icon_get_tooltip_text(icon);
+  EXPECT_EQ(std::string(tip ? tip : ""), LoadProductString(kIdsLauncherTitle));
+  g_free(tip);
+  const auto icon_window = static_cast<test::XWindow>(gtk_status_icon_get_x11_window_id(icon));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  test::Geometry area;
+  ASSERT_TRUE(RunUntil([&] { return (area = ServerGeometry(icon_window)).viewable && area.width > 0; }));
+  const int cx = area.x + area.width / 2, cy = area.y + area.height / 2;
+  const std::string at = std::to_string(cx) + " " + std::to_string(cy);
+
+  // Left click: the hidden frame comes back, active.
+  frame.OnCommand(1005);
+  ASSERT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; }));
+  ASSERT_TRUE(Shell("xdotool mousemove " + at + " click 1"));
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable && IsActive(frame); }));
+
+  // Right click: the menu, 130 pixels left of the pointer.
+  ASSERT_TRUE(Shell("xdotool mousemove " + at + " click 3"));
+  Gtk::Menu* menu = nullptr;
+  ASSERT_TRUE(RunUntil([&] { return (menu = OpenMenu()) != nullptr; }));
+  EXPECT_EQ(ItemLabels(*menu), kMenuItems);
+  // Kept inside the work area, so below the panel the pointer is on.
+  EXPECT_TRUE(RunUntil([&] {
+    const ScreenPoint origin = OriginOf(*menu);
+    return origin.x == cx - 130 && origin.y == std::max(cy, test::WorkArea().y);
+  })) << OriginOf(*menu).x << "," << OriginOf(*menu).y << " pointer " << at;
+  // Exit, cancelled: nothing changes.
+  const auto box = test::AnswerNextBox(kMessageBoxCancel);
+  ClickItem(*menu, "退出");
+  EXPECT_TRUE(RunUntil([&] { return box->answered; }));
+  EXPECT_EQ(box->title, "关闭提示");
+  RunFor(100);
+  EXPECT_FALSE(frame.ended());
+  EXPECT_TRUE(frame.tray()->added());
+  kill(trayer, SIGTERM);
+  Glib::spawn_close_pid(trayer);
+}
+
+}  // namespace
+}  // namespace qiv
