@@ -172,6 +172,13 @@ std::string GamePage(std::string_view account, const GameServer& server) {
   html += R"(</b>，欢迎来到 )";
   html += server.name;
   html += R"(</p>
+<div class="stats"><div><span>所在服务器</span><b>)";
+  html += server.name;
+  html += R"(</b></div><div><span>线路</span><b>)";
+  html += server.line;
+  html += R"(</b></div><div><span>服务器状态</span><b>)";
+  html += server.state;
+  html += R"(</b></div></div>
 <div class="bar"><i></i></div>
 <p>世界载入中，请稍候……</p>
 <div class="tips"><span>F5 刷新游戏</span><span>老板键一键隐藏</span><span>全屏畅玩更沉浸</span></div>

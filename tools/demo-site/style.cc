@@ -254,6 +254,12 @@ body.game { min-height: 100%; overflow: auto; }
 .arena p { margin: 6px 0; color: var(--muted); }
 .arena .who { color: var(--parchment); font-size: 15px; }
 .arena .who b { color: var(--gold-hi); font-weight: normal; }
+.stats { display: flex; justify-content: center; gap: 14px; margin: 20px auto 0; }
+.stats div { min-width: 150px; padding: 8px 16px; text-align: center;
+  background: linear-gradient(180deg, #2b1d12, #150d07); border: 1px solid #5e431f; border-radius: 3px;
+  box-shadow: inset 0 1px 0 rgba(255,225,160,.12); }
+.stats span { display: block; font-size: 12px; color: var(--muted); letter-spacing: 2px; }
+.stats b { font-weight: normal; font-size: 15px; color: var(--gold-hi); }
 .bar { width: 62%; height: 10px; margin: 22px auto 6px; border: 1px solid var(--gold-lo); border-radius: 6px;
   background: #0e0906; box-shadow: inset 0 1px 3px #000; overflow: hidden; }
 .bar i { display: block; height: 100%; width: 100%;
