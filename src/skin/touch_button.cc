@@ -114,12 +114,18 @@ void CTouchButton::on_size_allocate(Gtk::Allocation& allocation) {
   }
 }
 
+// A size given with set_size_request is the button's size, also when it is
+// smaller than its images: they are then cut at its edges.
 void CTouchButton::get_preferred_width_vfunc(int& minimum, int& natural) const {
-  minimum = natural = normal_image_.width();
+  int width = -1, height = -1;
+  get_size_request(width, height);
+  minimum = natural = width > 0 ? 0 : normal_image_.width();
 }
 
 void CTouchButton::get_preferred_height_vfunc(int& minimum, int& natural) const {
-  minimum = natural = normal_image_.height();
+  int width = -1, height = -1;
+  get_size_request(width, height);
+  minimum = natural = height > 0 ? 0 : normal_image_.height();
 }
 
 // The parent has already drawn itself into the surface under the button, so

@@ -1,0 +1,144 @@
+#include "login/kestrel_login.h"
+
+#include <gtk/gtk.h>
+
+#include "config/install.h"
+#include "config/product_strings.h"
+#include "login/login_popup_dlg.h"
+#include "platform/file_version.h"
+#include "platform/process.h"
+#include "platform/resources.h"
+#include "skin/layered_window.h"
+#include "skin/resource_ids.h"
+#include "skin/text.h"
+
+namespace qiv {
+namespace {
+
+constexpr int kArtworkId = 319;
+// The artwork's size, also used for the plain panel drawn if it cannot be loaded.
+constexpr int kArtworkWidth = 1351;
+constexpr int kArtworkHeight = 747;
+
+// The version sits in the bottom band of the gilded frame, right-aligned
+// below the side panel, in the artwork's gold.
+constexpr std::uint32_t kVersionArgb = 0xFFCBAE5B;
+constexpr double kVersionRight = 1296;
+constexpr double kVersionTop = 664;
+constexpr double kVersionWidth = 150;
+constexpr double kVersionHeight = 18;
+
+}  // namespace
+
+void LoginOptions::InstallForCurrentUser() {
+  InstallLauncher(CurrentInstallPlaces(),
+                  {LoadResource(kDefaultsArchiveResource), LoadResource(ResourcePathForId(kLauncherIconId))});
+}
+
+CKestrelLogin::CKestrelLogin(LoginOptions options) : options_(std::move(options)) {
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::KEY_PRESS_MASK);
+  add(surface_);
+  surface_.show();
+}
+
+CKestrelLogin::~CKestrelLogin() {
+  // The form (and the page in it) goes before the surface it sits on.
+  if (login_form_) surface_.remove(*login_form_);
+  login_form_.reset();
+}
+
+void CKestrelLogin::InitDialog() {
+  if (initialised_) return;
+  initialised_ = true;
+  set_title(LoadProductString(kIdsLauncherTitle));
+  try {
+    set_icon(Gdk::Pixbuf::create_from_resource(IconPathForId(kLauncherIconId, 64)));
+  } catch (const Glib::Error&) {
+  }
+
+  background_ = LoadPngImage(kArtworkId);
+  image_width_ = background_.empty() ? kArtworkWidth : background_.width();
+  image_height_ = background_.empty() ? kArtworkHeight : background_.height();
+  PaintLayeredWindow(*this, ComposeLook(), image_width_, image_height_);
+  set_position(Gtk::WIN_POS_CENTER);
+
+  const std::string entry = options_.entry_page.empty() ? LoadProductString(kIdsLoginUrl) : options_.entry_page;
+  login_form_ = std::make_unique<CLoginPopupDlg>(this, entry, options_.run_update);
+  // A child of the window's surface, so it follows every move by itself.
+  surface_.put(*login_form_, kFormLeft, kFormTop);
+  login_form_->show();
+
+  if (options_.install) options_.install();
+}
+
+SkinImage CKestrelLogin::ComposeLook() {
+  auto look = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, image_width_, image_height_);
+  auto cr = Cairo::Context::create(look);
+  if (background_.empty()) {
+    // Never an invisible window: a plain dark panel stands in for the artwork.
+    cr->set_source_rgb(0.09, 0.07, 0.05);
+    cr->paint();
+  } else {
+    background_.Draw(cr, 0, 0);
+  }
+
+  // Drawn into the artwork itself: a shaped window shows only what its image holds.
+  const std::string version = GetFileVersionText(ExecutablePath());
+  version_text_ = VersionNumber(version) > 0 ? version : std::string();
+  if (!version_text_.empty()) {
+    TextFormat format;
+    format.family = ResolveFontFamily("arial");
+    format.pixel_size = 13;
+    format.align = TextAlign::kFar;
+    format.wrap = false;
+    format.argb = kVersionArgb;
+    DrawSkinText(cr, version_text_, format, kVersionRight - kVersionWidth, kVersionTop, kVersionWidth,
+                 kVersionHeight);
+  }
+  look->flush();
+  return SkinImage(look);
+}
+
+int CKestrelLogin::DoModal() {
+  InitDialog();
+  if (ended_) return result_;
+  show();
+  present();
+  loop_ = Glib::MainLoop::create();
+  loop_->run();
+  loop_.reset();
+  hide();
+  return result_;
+}
+
+void CKestrelLogin::EndDialog(int code) {
+  result_ = code;
+  ended_ = true;
+  if (loop_) loop_->quit();
+}
+
+void CKestrelLogin::ClosePrompt() { LoginClosePrompt(this); }
+
+bool CKestrelLogin::on_button_press_event(GdkEventButton* event) {
+  if (Gtk::Window::on_button_press_event(event)) return true;
+  // Whatever the page and the buttons leave uncovered is the window's own
+  // artwork, and moves the window.
+  if (event->type == GDK_BUTTON_PRESS && event->button == 1) {
+    begin_move_drag(static_cast<int>(event->button), static_cast<int>(event->x_root),
+                    static_cast<int>(event->y_root), event->time);
+    return true;
+  }
+  return false;
+}
+
+bool CKestrelLogin::on_key_press_event(GdkEventKey* event) {
+  if (login_form_ && login_form_->PreTranslateKey(gobj(), event)) return true;
+  return Gtk::Window::on_key_press_event(event);
+}
+
+bool CKestrelLogin::on_delete_event(GdkEventAny*) {
+  ClosePrompt();
+  return true;
+}
+
+}  // namespace qiv

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <glibmm/main.h>
+#include <gtkmm/fixed.h>
+#include <gtkmm/window.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "skin/image.h"
+
+namespace qiv {
+
+class CLoginPopupDlg;
+
+struct LoginOptions {
+  // The operator's client entry page; empty for the configured one.
+  std::string entry_page;
+  // The installation, run before the window shows.
+  std::function<void()> install = [] { InstallForCurrentUser(); };
+  // The version check, run once per sign-in form at its first loaded page. It
+  // may end the process. Empty: no check.
+  std::function<void()> run_update;
+
+  // Installs or repairs the launcher for the user running it.
+  static void InstallForCurrentUser();
+};
+
+// The sign-in window: the login artwork as a shaped window that the player
+// drags from any of its visible pixels, with the sign-in form laid over its
+// inner area. It ends when the form has caught the game address.
+class CKestrelLogin : public Gtk::Window {
+ public:
+  static constexpr int kFormLeft = 240;
+  static constexpr int kFormTop = 60;
+
+  explicit CKestrelLogin(LoginOptions options = {});
+  ~CKestrelLogin() override;
+  CKestrelLogin(const CKestrelLogin&) = delete;
+  CKestrelLogin& operator=(const CKestrelLogin&) = delete;
+
+  // Initialises and shows the window, then runs until EndDialog; gives its
+  // code (0 after sign-in).
+  int DoModal();
+  // The initialisation alone: artwork, form, installation. Leaves the window hidden.
+  void InitDialog();
+  void EndDialog(int code);
+
+  std::string GetGameUrl() const { return game_url_; }
+  void SetGameUrl(std::string url) { game_url_ = std::move(url); }
+
+  // Asks whether to quit; a confirmation ends the process at once.
+  void ClosePrompt();
+
+  bool ended() const { return ended_; }
+  CLoginPopupDlg* login_form() { return login_form_.get(); }
+  // The version text drawn into the artwork, empty when none is shown.
+  const std::string& version_text() const { return version_text_; }
+  int image_width() const { return image_width_; }
+  int image_height() const { return image_height_; }
+
+ protected:
+  bool on_button_press_event(GdkEventButton* event) override;
+  bool on_key_press_event(GdkEventKey* event) override;
+  bool on_delete_event(GdkEventAny* event) override;
+
+ private:
+  SkinImage ComposeLook();
+
+  LoginOptions options_;
+  std::string game_url_;
+  std::string version_text_;
+  SkinImage background_;
+  int image_width_ = 0;
+  int image_height_ = 0;
+  Gtk::Fixed surface_;
+  std::unique_ptr<CLoginPopupDlg> login_form_;
+  Glib::RefPtr<Glib::MainLoop> loop_;
+  bool initialised_ = false;
+  bool ended_ = false;
+  int result_ = 0;
+};
+
+}  // namespace qiv

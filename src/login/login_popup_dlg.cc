@@ -1,0 +1,132 @@
+#include "login/login_popup_dlg.h"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "login/kestrel_login.h"
+#include "platform/process.h"
+#include "skin/message_box.h"
+
+namespace qiv {
+namespace {
+
+// Where the page sits in the form once it has loaded: the form less the
+// 162-pixel column on the right that carries the buttons, below a 60-pixel band.
+constexpr ControlRect kPageRect{0, 60, CLoginPopupDlg::kWidth - 162, CLoginPopupDlg::kHeight};
+
+struct ButtonPlace {
+  int x, y, width, height;
+  int normal, hover, pressed;
+};
+constexpr ButtonPlace kMinimisePlace{CLoginPopupDlg::kWidth - 165, 26, 32, 34, 320, 321, 322};
+constexpr ButtonPlace kClosePlace{CLoginPopupDlg::kWidth - 143, -2, 42, 44, 323, 324, 325};
+
+std::string& CapturedUrlStore() {
+  static std::string* const url = new std::string();
+  return *url;
+}
+
+}  // namespace
+
+const std::string& CapturedUrl() { return CapturedUrlStore(); }
+
+WebFormLogin::WebFormLogin(CLoginPopupDlg* host_window, std::function<void()> run_update)
+    : host_window_(host_window), run_update_(std::move(run_update)) {}
+
+Gtk::Fixed* WebFormLogin::GetHostWindow() { return host_window_; }
+
+void WebFormLogin::OnPageComplete(std::string /*url*/) {
+  if (!version_queried_) {
+    // Marked first: the check may turn the main loop, and a page completing
+    // meanwhile must not start a second one.
+    version_queried_ = true;
+    if (run_update_) run_update_();
+  }
+  const bool first_show = control_rect().IsEmpty();
+  MoveControl(target_rect_);
+  // The page's own focused field takes the player's typing straight away.
+  if (first_show) {
+    if (Gtk::Widget* page = FindDocumentWindow()) page->grab_focus();
+  }
+}
+
+void WebFormLogin::OnNavigating(std::string url, bool* cancel) {
+  // The play address is the end of sign-in; the game page opens elsewhere.
+  if (IsPlayAddress(url)) *cancel = true;
+  if (host_window_) {
+    CapturedUrlStore() = std::move(url);
+    host_window_->OnCommand(kCmdSignInCheck);
+  }
+}
+
+CLoginPopupDlg::CLoginPopupDlg(CKestrelLogin* login_window, std::string entry_page,
+                               std::function<void()> run_update)
+    : login_window_(login_window) {
+  set_size_request(kWidth, kHeight);
+  saved_account_ = ReadSavedAccount();
+
+  web_form_ = std::make_unique<WebFormLogin>(this, std::move(run_update));
+  web_form_->ActivateInPlace();
+  web_form_->set_target_rect(kPageRect);
+  page_address_ = LoginPageAddress(entry_page, ExecutableBaseName());
+  web_form_->NavigateTo(page_address_);
+  // Hidden until the first page has loaded; the artwork's notice shows meanwhile.
+  web_form_->MoveControl({});
+
+  for (auto [button, place, command] : {std::tuple{&minimise_button_, kMinimisePlace, kCmdFormMinimise},
+                                        std::tuple{&close_button_, kClosePlace, kCmdFormClose}}) {
+    button->SetImages(place.normal, place.hover, place.pressed);
+    button->set_size_request(place.width, place.height);
+    put(*button, place.x, place.y);
+    button->show();
+    button->signal_clicked().connect([this, command = command] { OnCommand(command); });
+  }
+}
+
+CLoginPopupDlg::~CLoginPopupDlg() = default;
+
+void CLoginPopupDlg::OnCommand(int command) {
+  switch (command) {
+    case kCmdFormMinimise:
+      if (login_window_) login_window_->iconify();
+      break;
+    case kCmdFormClose: LoginClosePrompt(dynamic_cast<Gtk::Window*>(get_toplevel())); break;
+    case kCmdSignInCheck: SignInCheck(); break;
+    default: break;
+  }
+}
+
+void LoginClosePrompt(Gtk::Window* owner) {
+  if (ShowMessageBox(owner, kLoginCloseTitle, kLoginCloseText) != kMessageBoxConfirm) return;
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+void CLoginPopupDlg::SignInCheck() {
+  if (!IsPlayAddress(CapturedUrl()) || !login_window_) return;
+  login_window_->EndDialog(0);
+  login_window_->SetGameUrl(CapturedUrl());
+}
+
+bool CLoginPopupDlg::PreTranslateKey(GtkWindow* window, GdkEventKey* event) {
+  const bool control = (event->state & GDK_CONTROL_MASK) != 0;
+  switch (ClassifyFormKey(event->keyval, control)) {
+    case FormKey::kSwallow: return true;
+    case FormKey::kToFocus:
+      gtk_window_propagate_key_event(window, event);
+      return true;
+    case FormKey::kToPage: {
+      Gtk::Widget* page = web_form_->FindDocumentWindow();
+      if (!page || !page->get_visible()) return false;
+      if (!page->has_focus()) page->grab_focus();
+      gtk_widget_event(GTK_WIDGET(page->gobj()), reinterpret_cast<GdkEvent*>(event));
+      return true;
+    }
+    case FormKey::kDefault: return false;
+  }
+  return false;
+}
+
+}  // namespace qiv

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <gdk/gdk.h>
+#include <gtkmm/fixed.h>
+#include <gtkmm/window.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "login/login_rules.h"
+#include "login/web_browser_base.h"
+#include "skin/touch_button.h"
+
+namespace qiv {
+
+class CKestrelLogin;
+class CLoginPopupDlg;
+
+// Commands of the sign-in form.
+inline constexpr int kCmdFormMinimise = 1016;
+inline constexpr int kCmdFormClose = 1027;
+inline constexpr int kCmdSignInCheck = 10001;
+
+// The texts of the launcher's close prompt, shared by the login window.
+inline constexpr const char* kLoginCloseTitle = "关闭提示";
+inline constexpr const char* kLoginCloseText = "是否退出《Vaelor》登录器？";
+
+// The address of the most recent navigation start the sign-in form has seen.
+const std::string& CapturedUrl();
+
+// The close prompt of the login window and its form: a confirmation ends the
+// process at once with code 0; anything else changes nothing.
+void LoginClosePrompt(Gtk::Window* owner);
+
+// The sign-in page's site in the form: it shows the page only once it has
+// loaded, runs the version check at the first load, and takes a play address
+// as the end of sign-in instead of loading it.
+class WebFormLogin : public CWebBrowserBase {
+ public:
+  WebFormLogin(CLoginPopupDlg* host_window, std::function<void()> run_update);
+
+  bool version_queried() const { return version_queried_; }
+  const ControlRect& target_rect() const { return target_rect_; }
+  void set_target_rect(const ControlRect& rect) { target_rect_ = rect; }
+
+ protected:
+  Gtk::Fixed* GetHostWindow() override;
+  void OnPageComplete(std::string url) override;
+  void OnNavigating(std::string url, bool* cancel) override;
+
+ private:
+  CLoginPopupDlg* host_window_;
+  bool version_queried_ = false;
+  std::function<void()> run_update_;
+};
+
+// The sign-in form: 1050 x 594 pixels laid over the login window's inner
+// area. Only its contents show (the page and the minimise and close buttons);
+// where they do not cover it, the login window's own surface is seen and
+// takes the pointer.
+class CLoginPopupDlg : public Gtk::Fixed {
+ public:
+  static constexpr int kWidth = 1050;
+  static constexpr int kHeight = 594;
+
+  // login_window: the login window it belongs to, or null. entry_page: the
+  // operator's client entry page. run_update: the version check (may be empty).
+  CLoginPopupDlg(CKestrelLogin* login_window, std::string entry_page, std::function<void()> run_update);
+  ~CLoginPopupDlg() override;
+  CLoginPopupDlg(const CLoginPopupDlg&) = delete;
+  CLoginPopupDlg& operator=(const CLoginPopupDlg&) = delete;
+
+  void OnCommand(int command);
+  // The form's key rules for a key press that reaches its window. True when
+  // the key was dealt with; false lets the window handle it as usual.
+  bool PreTranslateKey(GtkWindow* window, GdkEventKey* event);
+
+  const std::string& page_address() const { return page_address_; }
+  const SavedAccount& saved_account() const { return saved_account_; }
+  WebFormLogin* web_form() { return web_form_.get(); }
+  CTouchButton& minimise_button() { return minimise_button_; }
+  CTouchButton& close_button() { return close_button_; }
+
+ private:
+  void SignInCheck();
+
+  CKestrelLogin* login_window_;
+  SavedAccount saved_account_;
+  std::string page_address_;
+  CTouchButton minimise_button_;
+  CTouchButton close_button_;
+  std::unique_ptr<WebFormLogin> web_form_;
+};
+
+}  // namespace qiv

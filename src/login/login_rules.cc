@@ -1,0 +1,114 @@
+#include "login/login_rules.h"
+
+#include <array>
+
+#include "config/settings.h"
+#include "config/utf8.h"
+
+namespace qiv {
+namespace {
+
+constexpr std::string_view kPlaySignal = "play_gamecode";
+
+// Value of a Base64 character, or -1 for one outside the alphabet.
+int Base64Value(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// Keeps well-formed UTF-8 and turns every other byte into U+FFFD.
+std::string ValidUtf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::size_t length = Utf8SequenceLength(bytes, pos);
+    if (length == 1 && static_cast<unsigned char>(bytes[pos]) >= 0x80) {
+      text += "\xEF\xBF\xBD";
+    } else {
+      text.append(bytes.substr(pos, length));
+    }
+    pos += length;
+  }
+  return text;
+}
+
+// X keysyms of the keys with a rule of their own.
+constexpr std::uint32_t kKeyTab = 0xff09;
+constexpr std::uint32_t kKeyLeftTab = 0xfe20;  // Shift+Tab
+constexpr std::uint32_t kKeyReturn = 0xff0d;
+constexpr std::uint32_t kKeyKeypadEnter = 0xff8d;
+constexpr std::uint32_t kKeyEscape = 0xff1b;
+constexpr std::uint32_t kKeySpace = 0x0020;
+constexpr std::uint32_t kKeyKeypadSpace = 0xff80;
+
+struct KeyRule {
+  std::uint32_t keyval;
+  bool needs_control;
+  FormKey action;
+};
+
+// Enter submits the page's form; Tab and the editing shortcuts belong to the
+// page; Space and Escape are dropped.
+constexpr std::array kKeyRules{
+    KeyRule{kKeyReturn, false, FormKey::kToFocus},     KeyRule{kKeyKeypadEnter, false, FormKey::kToFocus},
+    KeyRule{kKeyTab, false, FormKey::kToPage},         KeyRule{kKeyLeftTab, false, FormKey::kToPage},
+    KeyRule{'a', true, FormKey::kToPage},              KeyRule{'A', true, FormKey::kToPage},
+    KeyRule{'c', true, FormKey::kToPage},              KeyRule{'C', true, FormKey::kToPage},
+    KeyRule{'v', true, FormKey::kToPage},              KeyRule{'V', true, FormKey::kToPage},
+    KeyRule{'x', true, FormKey::kToPage},              KeyRule{'X', true, FormKey::kToPage},
+    KeyRule{kKeySpace, false, FormKey::kSwallow},      KeyRule{kKeyKeypadSpace, false, FormKey::kSwallow},
+    KeyRule{kKeyEscape, false, FormKey::kSwallow},
+};
+
+}  // namespace
+
+std::string LoginPageAddress(std::string_view entry_page, std::string_view executable_name) {
+  std::string address(entry_page);
+  address += "&filename=";
+  address += executable_name;
+  return address;
+}
+
+bool IsPlayAddress(std::string_view url) { return url.find(kPlaySignal) != std::string_view::npos; }
+
+std::string DecodeSavedText(std::string_view stored) {
+  std::string bytes;
+  unsigned bits = 0;
+  int bit_count = 0;
+  for (unsigned char c : stored) {
+    const int value = Base64Value(c);
+    if (value < 0) continue;
+    bits = (bits << 6) | static_cast<unsigned>(value);
+    bit_count += 6;
+    if (bit_count >= 8) {
+      bit_count -= 8;
+      if (bytes.size() >= kMaxSavedTextBytes) break;
+      bytes += static_cast<char>((bits >> bit_count) & 0xFF);
+    }
+  }
+  return ValidUtf8(bytes);
+}
+
+std::string NormaliseSwitch(std::string_view value) { return value == "0" ? "0" : "1"; }
+
+SavedAccount ReadSavedAccount() {
+  SavedAccount saved;
+  if (std::string code = ReadSetting("Info", "code", ""); !code.empty()) saved.code = DecodeSavedText(code);
+  if (std::string pwd = ReadSetting("Info", "pwd", ""); !pwd.empty()) saved.pwd = DecodeSavedText(pwd);
+  saved.rem = NormaliseSwitch(ReadSetting("Info", "rem", "1"));
+  saved.autologin = NormaliseSwitch(ReadSetting("Setting", "autologin", "0"));
+  return saved;
+}
+
+FormKey ClassifyFormKey(std::uint32_t keyval, bool control_held) {
+  for (const KeyRule& rule : kKeyRules) {
+    if (rule.keyval == keyval && (!rule.needs_control || control_held)) return rule.action;
+  }
+  return FormKey::kDefault;
+}
+
+}  // namespace qiv

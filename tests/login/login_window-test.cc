@@ -1,0 +1,286 @@
+// The login window and its sign-in form with a real WebKit page from the demo
+// operator site on a loopback port, under a window manager on Xvfb.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <memory>
+#include <string>
+
+#include "../frame/frame_test_support.h"
+#include "login/kestrel_login.h"
+#include "login/login_popup_dlg.h"
+#include "skin/message_box.h"
+#include "support/demo_site_process.h"
+
+namespace {
+
+using qiv::CKestrelLogin;
+using qiv::CLoginPopupDlg;
+using qiv::test::RunFor;
+using qiv::test::RunUntil;
+using qiv::test::Shell;
+using qiv::test::XidOf;
+using testing::HasSubstr;
+
+constexpr const char* kEntryPath = "/client/index/jorv/?from=launcher";
+constexpr const char* kPlayS1 = "/game/play_gamecode/jorv/?svname=S1%E5%8F%8C%E7%BA%BF";
+
+std::string Evaluate(WebKitWebView* view, const std::string& script) {
+  struct Result {
+    bool done = false;
+    std::string text;
+  };
+  auto result = std::make_shared<Result>();
+  webkit_web_view_evaluate_javascript(
+      view, script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* async, gpointer data) {
+        std::unique_ptr<std::shared_ptr<Result>> held(static_cast<std::shared_ptr<Result>*>(data));
+        if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, nullptr)) {
+          gchar* text = jsc_value_to_string(value);
+          (*held)->text = text ? text : "";
+          g_free(text);
+          g_object_unref(value);
+        }
+        (*held)->done = true;
+      },
+      new std::shared_ptr<Result>(result));
+  RunUntil([&] { return result->done; }, 10000);
+  return result->text;
+}
+
+}  // namespace
+
+namespace Gdk {
+void PrintTo(const Rectangle& r, std::ostream* out) {
+  *out << "(" << r.get_x() << ", " << r.get_y() << ") " << r.get_width() << "x" << r.get_height();
+}
+}  // namespace Gdk
+
+namespace {
+
+// Where a widget sits inside its toplevel.
+Gdk::Rectangle PlaceIn(Gtk::Widget& widget, Gtk::Widget& toplevel) {
+  int x = 0, y = 0;
+  widget.translate_coordinates(toplevel, 0, 0, x, y);
+  return Gdk::Rectangle(x, y, widget.get_allocated_width(), widget.get_allocated_height());
+}
+
+class LoginWindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { site_ = new qiv::test::DemoSiteProcess(); }
+  static void TearDownTestSuite() {
+    delete site_;
+    site_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(site_->started()) << "the demo site did not start";
+    qiv::LoginOptions options;
+    options.entry_page = site_->Url(kEntryPath);
+    options.install = [this] {
+      ++installs_;
+      shown_at_install_ = login_->get_visible();
+    };
+    options.run_update = [this] {
+      ++update_checks_;
+      page_shown_at_update_ = Page() && Page()->get_visible();
+    };
+    login_ = std::make_unique<CKestrelLogin>(std::move(options));
+  }
+
+  void TearDown() override { login_.reset(); }
+
+  CLoginPopupDlg& Form() { return *login_->login_form(); }
+  Gtk::Widget* Page() { return login_->login_form() ? Form().web_form()->FindDocumentWindow() : nullptr; }
+  WebKitWebView* View() { return Form().web_form()->web_view(); }
+
+  // Initialises and shows the window as its modal run does, without the loop.
+  void ShowLogin() {
+    login_->InitDialog();
+    login_->show();
+    ASSERT_TRUE(RunUntil([&] { return login_->get_mapped() && Form().get_allocated_width() > 1; }));
+    ASSERT_TRUE(RunUntil([&] { return Form().web_form()->version_queried(); }, 20000)) << "the page never loaded";
+    ASSERT_TRUE(RunUntil([&] { return Page()->get_mapped() && Page()->get_allocated_width() == 888; }));
+  }
+
+  // Presses keys with the login window active, as the player's keyboard does.
+  void Keys(const std::string& xdotool_arguments) {
+    const std::string id = std::to_string(XidOf(*login_));
+    ASSERT_TRUE(Shell("xdotool windowactivate --sync " + id + " >/dev/null 2>&1; xdotool " + xdotool_arguments));
+    RunFor(300);
+  }
+
+  std::string Field(const std::string& name) {
+    return Evaluate(View(), "document.querySelector('#signin [name=" + name + "]').value");
+  }
+
+  static qiv::test::DemoSiteProcess* site_;
+  std::unique_ptr<CKestrelLogin> login_;
+  int installs_ = 0;
+  bool shown_at_install_ = true;
+  int update_checks_ = 0;
+  bool page_shown_at_update_ = true;
+};
+
+qiv::test::DemoSiteProcess* LoginWindowTest::site_ = nullptr;
+
+TEST_F(LoginWindowTest, ArtworkFormAndPagePlaces) {
+  login_->InitDialog();
+  EXPECT_EQ(installs_, 1);
+  EXPECT_FALSE(shown_at_install_) << "the installation runs before the window shows";
+  EXPECT_EQ(login_->get_title(), "Vaelor登录器");
+  EXPECT_EQ(Form().page_address(), site_->Url(kEntryPath) + "&filename=login_window-test");
+  ASSERT_NE(Page(), nullptr);
+  EXPECT_FALSE(Page()->get_visible()) << "the page is hidden until it has loaded";
+
+  ShowLogin();
+  EXPECT_EQ(update_checks_, 1);
+  EXPECT_FALSE(page_shown_at_update_) << "the check runs at the first completed load";
+  EXPECT_EQ(login_->image_width(), 1351);
+  EXPECT_EQ(login_->image_height(), 747);
+  const qiv::test::Geometry where = qiv::test::ServerGeometry(XidOf(*login_));
+  EXPECT_EQ(where.width, 1351);
+  EXPECT_EQ(where.height, 747);
+  // Centred on the 1366 x 768 screen.
+  EXPECT_NEAR(where.x, (1366 - 1351) / 2, 1);
+  EXPECT_NEAR(where.y, (768 - 747) / 2, 1);
+
+  EXPECT_EQ(PlaceIn(Form(), *login_), Gdk::Rectangle(240, 60, 1050, 594));
+  EXPECT_EQ(PlaceIn(*Page(), Form()), Gdk::Rectangle(0, 60, 888, 534));
+  EXPECT_EQ(PlaceIn(Form().minimise_button(), Form()), Gdk::Rectangle(885, 26, 32, 34));
+  EXPECT_EQ(PlaceIn(Form().close_button(), Form()), Gdk::Rectangle(907, -2, 42, 44));
+  EXPECT_EQ(Evaluate(View(), "document.title"), "Vaelor · 账号登录");
+
+  // Later loads show the page again but never check the version again.
+  webkit_web_view_reload(View());
+  ASSERT_TRUE(RunUntil([&] { return webkit_web_view_is_loading(View()); }));
+  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
+  RunFor(200);
+  EXPECT_EQ(update_checks_, 1);
+  EXPECT_TRUE(Page()->get_visible());
+}
+
+TEST_F(LoginWindowTest, DraggedFromTheArtworkWithTheFormAlong) {
+  ShowLogin();
+  const auto id = XidOf(*login_);
+  const qiv::test::Geometry before = qiv::test::ServerGeometry(id);
+  // (120, 400) is the banner on the left: artwork, covered by nothing.
+  const std::string x = std::to_string(before.x + 120), y = std::to_string(before.y + 400);
+  ASSERT_TRUE(Shell("xdotool mousemove --sync " + x + " " + y + " mousedown 1"));
+  RunFor(200);
+  ASSERT_TRUE(Shell("xdotool mousemove_relative --sync -- -5 -5 && xdotool mousemove_relative --sync -- -40 -30"));
+  RunFor(200);
+  ASSERT_TRUE(Shell("xdotool mouseup 1"));
+  qiv::test::Geometry after;
+  EXPECT_TRUE(RunUntil([&] {
+    after = qiv::test::ServerGeometry(id);
+    return after.x == before.x - 45 && after.y == before.y - 35;
+  })) << "before " << before << " after " << after;
+
+  int form_x = 0, form_y = 0;
+  Form().get_window()->get_origin(form_x, form_y);
+  int form_in_x = 0, form_in_y = 0;
+  Form().translate_coordinates(*login_, 0, 0, form_in_x, form_in_y);
+  int window_x = 0, window_y = 0;
+  login_->get_window()->get_origin(window_x, window_y);
+  EXPECT_EQ(window_x + form_in_x - after.x, 240);
+  EXPECT_EQ(window_y + form_in_y - after.y, 60);
+}
+
+TEST_F(LoginWindowTest, OnlyThePlayAddressEndsSignIn) {
+  ShowLogin();
+  // The capital spelling is an ordinary navigation: captured, not the end.
+  const std::string capitals = site_->Url("/game/PLAY_GAMECODE/jorv/?svname=S1");
+  Evaluate(View(), "location.href = '" + capitals + "'; 'sent'");
+  ASSERT_TRUE(RunUntil([&] { return qiv::CapturedUrl() == capitals; }));
+  EXPECT_TRUE(RunUntil([&] { return webkit_web_view_get_uri(View()) == capitals; }, 10000)) << "it was let through";
+  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
+  EXPECT_FALSE(login_->ended());
+  EXPECT_EQ(login_->GetGameUrl(), "");
+
+  // Signed in, the chosen server's address ends the login unchanged and is never loaded.
+  webkit_web_view_load_uri(View(), site_->Url(kEntryPath).c_str());
+  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
+  Evaluate(View(),
+           "var f = document.getElementById('signin'); f.account.value = 'demo';"
+           "f.password.value = '123456'; f.submit(); 'sent'");
+  ASSERT_TRUE(RunUntil([&] { return qiv::CapturedUrl().find("/client/servers/jorv/") != std::string::npos; }, 10000));
+  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
+  EXPECT_FALSE(login_->ended());
+  const std::string servers = webkit_web_view_get_uri(View());
+  Evaluate(View(), "document.querySelector('a.realm').click(); 'clicked'");
+  ASSERT_TRUE(RunUntil([&] { return login_->ended(); }, 10000));
+  EXPECT_EQ(login_->GetGameUrl(), site_->Url(kPlayS1));
+  RunFor(300);
+  EXPECT_EQ(webkit_web_view_get_uri(View()), servers);
+  EXPECT_EQ(update_checks_, 1);
+}
+
+TEST_F(LoginWindowTest, KeysInThePage) {
+  ShowLogin();
+  ASSERT_TRUE(RunUntil([&] { return Page()->has_focus(); })) << "the page takes the keyboard when it shows";
+  // The sign-in page puts its focus into the account field itself.
+  ASSERT_TRUE(RunUntil([&] { return Evaluate(View(), "document.activeElement.name") == "account"; }));
+
+  // Space never reaches the page; Escape changes nothing.
+  Keys("type --delay 40 'de mo'");
+  EXPECT_EQ(Field("account"), "demo");
+  Keys("key Escape");
+  EXPECT_TRUE(login_->get_visible());
+  EXPECT_FALSE(login_->ended());
+  EXPECT_EQ(Field("account"), "demo");
+
+  // Ctrl+A and Ctrl+X cut the account, Tab moves on, Ctrl+V pastes it there.
+  Keys("key ctrl+a ctrl+x");
+  EXPECT_EQ(Field("account"), "");
+  Keys("key Tab");
+  EXPECT_EQ(Evaluate(View(), "document.activeElement.name"), "password");
+  Keys("key ctrl+v");
+  EXPECT_EQ(Field("password"), "demo");
+  // Ctrl+C copies: select the pasted text, copy, and paste it back doubled.
+  Keys("key ctrl+a ctrl+c End ctrl+v");
+  EXPECT_EQ(Field("password"), "demodemo");
+
+  // Enter submits the page's form (a wrong password keeps the sign-in page).
+  Keys("key shift+Tab");
+  EXPECT_EQ(Evaluate(View(), "document.activeElement.name"), "account");
+  Keys("type --delay 40 demo");
+  Keys("key Return");
+  ASSERT_TRUE(RunUntil([&] { return qiv::CapturedUrl().find("/client/login/jorv/") != std::string::npos; }, 10000));
+  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
+  EXPECT_THAT(Evaluate(View(), "document.body.innerText"), HasSubstr("密码"));
+  EXPECT_TRUE(login_->get_visible());
+  EXPECT_FALSE(login_->ended());
+}
+
+TEST_F(LoginWindowTest, CloseAndMinimiseAsk) {
+  ShowLogin();
+  // Closing from the window manager asks; cancel keeps everything.
+  auto asked = qiv::test::AnswerNextBox(qiv::kMessageBoxCancel);
+  Shell("xdotool windowactivate --sync " + std::to_string(XidOf(*login_)) + " key alt+F4");
+  ASSERT_TRUE(RunUntil([&] { return asked->answered; }, 10000)) << "no close prompt";
+  EXPECT_EQ(asked->title, "关闭提示");
+  EXPECT_EQ(asked->text, "是否退出《Vaelor》登录器？");
+  RunFor(200);
+  EXPECT_TRUE(login_->get_visible());
+  EXPECT_FALSE(login_->ended());
+
+  // The form's close button asks the same.
+  asked = qiv::test::AnswerNextBox(qiv::kMessageBoxCancel);
+  Form().close_button().signal_clicked().emit();
+  ASSERT_TRUE(asked->answered);
+  EXPECT_EQ(asked->text, "是否退出《Vaelor》登录器？");
+  EXPECT_TRUE(login_->get_visible());
+
+  // The form's minimise button minimises the login window with the form in it.
+  const qiv::test::Geometry close_at = qiv::test::ServerGeometry(XidOf(*login_));
+  ASSERT_TRUE(Shell("xdotool mousemove --sync " + std::to_string(close_at.x + 240 + 885 + 16) + " " +
+                    std::to_string(close_at.y + 60 + 26 + 17) + " click 1"));
+  EXPECT_TRUE(RunUntil([&] {
+    return (gdk_window_get_state(login_->get_window()->gobj()) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  }));
+  EXPECT_FALSE(login_->ended());
+}
+
+}  // namespace
