@@ -203,8 +203,11 @@ void CKestrel_Q7Dlg::Apply(FrameEvent event) {
 
 void CKestrel_Q7Dlg::ApplySteps(const FrameSteps& steps) {
   if (steps.visibility == Visibility::kShow) show();
-  if (steps.visibility == Visibility::kHide) hide();
-  if (steps.minimise) iconify();
+  if (steps.visibility == Visibility::kHide) HideFrame();
+  if (steps.minimise) {
+    iconic_ = true;
+    iconify();
+  }
   if (steps.geometry != Geometry::kKeep) PlaceWindow(steps.geometry);
   if (steps.title_buttons_shown) ShowTitleButtons(*steps.title_buttons_shown);
   if (steps.restore_button_shown) ShowRestoreButton(*steps.restore_button_shown);
@@ -297,6 +300,19 @@ void CKestrel_Q7Dlg::Activate() {
   present(timestamp);
 }
 
+void CKestrel_Q7Dlg::HideFrame() {
+  hiding_ = true;
+  hide();
+  hiding_ = false;
+  iconic_ = false;
+}
+
+void CKestrel_Q7Dlg::ShownAgainBySystem() {
+  if (!iconic_ || ended_) return;
+  iconic_ = false;
+  Apply(FrameEvent::kSystemRestore);
+}
+
 void CKestrel_Q7Dlg::SendHostLayout(int wparam) {
   if (host_window_ != 0) SendWindowMessage(host_window_, kWmHostLayout, wparam, 0);
 }
@@ -320,7 +336,7 @@ void CKestrel_Q7Dlg::ClosePrompt(bool system_close) {
 
 void CKestrel_Q7Dlg::ServerChoice() {
   if (!AskConfirmation(*this, "选服", "是否退出当前区服，重新选择新区服？")) return;
-  hide();
+  HideFrame();
   CloseHost();
   if (hooks_.start_new_launcher) {
     hooks_.start_new_launcher();
@@ -334,7 +350,7 @@ void CKestrel_Q7Dlg::EndDialog(int code) {
   ended_ = true;
   result_ = code;
   hotkeys_.reset();
-  hide();
+  HideFrame();
   if (loop_) loop_->quit();
 }
 
@@ -437,7 +453,7 @@ bool CKestrel_Q7Dlg::on_button_press_event(GdkEventButton* event) {
   if (Gtk::Window::on_button_press_event(event)) return true;
   if (event->button != 1) return false;
   if (event->type == GDK_2BUTTON_PRESS) {
-    drag_armed_ = false;
+    drag_armed_ = dragging_ = false;
     Apply(FrameEvent::kDoubleClick);
     return true;
   }
@@ -445,20 +461,25 @@ bool CKestrel_Q7Dlg::on_button_press_event(GdkEventButton* event) {
     drag_armed_ = true;
     press_x_ = event->x_root;
     press_y_ = event->y_root;
+    get_position(drag_origin_x_, drag_origin_y_);
   }
   return false;
 }
 
 bool CKestrel_Q7Dlg::on_button_release_event(GdkEventButton* event) {
-  drag_armed_ = false;
+  drag_armed_ = dragging_ = false;
   return Gtk::Window::on_button_release_event(event);
 }
 
+// The frame follows the pointer itself rather than handing the drag to the
+// window manager, so a drag behaves the same with any window manager or none.
 bool CKestrel_Q7Dlg::on_motion_notify_event(GdkEventMotion* event) {
-  if (drag_armed_ && (event->state & GDK_BUTTON1_MASK) && !flags_.zoomed &&
-      std::hypot(event->x_root - press_x_, event->y_root - press_y_) >= kDragThreshold) {
-    drag_armed_ = false;
-    begin_move_drag(1, static_cast<int>(press_x_), static_cast<int>(press_y_), event->time);
+  if (drag_armed_ && (event->state & GDK_BUTTON1_MASK) && !flags_.zoomed) {
+    const double dx = event->x_root - press_x_, dy = event->y_root - press_y_;
+    if (dragging_ || std::hypot(dx, dy) >= kDragThreshold) {
+      dragging_ = true;
+      move(drag_origin_x_ + static_cast<int>(std::lround(dx)), drag_origin_y_ + static_cast<int>(std::lround(dy)));
+    }
     return true;
   }
   return Gtk::Window::on_motion_notify_event(event);
@@ -482,11 +503,26 @@ bool CKestrel_Q7Dlg::on_key_press_event(GdkEventKey* event) {
 }
 
 bool CKestrel_Q7Dlg::on_window_state_event(GdkEventWindowState* event) {
-  if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) &&
-      !(event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) && !ended_) {
-    Apply(FrameEvent::kSystemRestore);
+  if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) {
+    if (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) {
+      iconic_ = true;
+    } else {
+      ShownAgainBySystem();
+    }
   }
   return Gtk::Window::on_window_state_event(event);
+}
+
+// Window managers differ in how they report a minimise; an unmap the frame
+// did not ask for, and the map that ends it, cover them all.
+bool CKestrel_Q7Dlg::on_unmap_event(GdkEventAny* event) {
+  if (!hiding_ && get_visible()) iconic_ = true;
+  return Gtk::Window::on_unmap_event(event);
+}
+
+bool CKestrel_Q7Dlg::on_map_event(GdkEventAny* event) {
+  ShownAgainBySystem();
+  return Gtk::Window::on_map_event(event);
 }
 
 bool CKestrel_Q7Dlg::on_delete_event(GdkEventAny*) {

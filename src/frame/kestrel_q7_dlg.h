@@ -77,6 +77,8 @@ class CKestrel_Q7Dlg : public Gtk::Window {
   bool on_motion_notify_event(GdkEventMotion* event) override;
   bool on_key_press_event(GdkEventKey* event) override;
   bool on_window_state_event(GdkEventWindowState* event) override;
+  bool on_map_event(GdkEventAny* event) override;
+  bool on_unmap_event(GdkEventAny* event) override;
   bool on_delete_event(GdkEventAny* event) override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
 
@@ -89,6 +91,8 @@ class CKestrel_Q7Dlg : public Gtk::Window {
   void ShowRestoreButton(bool restore_shown);
   void InvalidateStrip();
   void Activate();
+  void HideFrame();
+  void ShownAgainBySystem();
   void SendHostLayout(int wparam);
   void CloseHost();
   void ClosePrompt(bool system_close);
@@ -126,8 +130,14 @@ class CKestrel_Q7Dlg : public Gtk::Window {
   std::unique_ptr<Gtk::Menu> tray_menu_;
 
   bool drag_armed_ = false;
+  bool dragging_ = false;
   double press_x_ = 0;
   double press_y_ = 0;
+  int drag_origin_x_ = 0;
+  int drag_origin_y_ = 0;
+  // Unmapped by the window manager (minimised), not hidden by us.
+  bool iconic_ = false;
+  bool hiding_ = false;
   int last_width_ = 0;
   int last_height_ = 0;
   sigc::connection refit_timer_;

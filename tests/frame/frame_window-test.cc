@@ -2,10 +2,15 @@
 // fullscreen, the title buttons and the strip.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 
 #include "frame/kestrel_q7_dlg.h"
 #include "frame_test_support.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gdk/gdkx.h>
 
 namespace qiv {
 namespace {
@@ -36,6 +41,8 @@ bool FitsWorkArea(CKestrel_Q7Dlg& frame) {
   });
 }
 
+// Where a restored frame belongs: 1000x700 centred in the work area, frame
+// decorations included. Call while the frame is settled.
 Geometry Centred(const Geometry& area, CKestrel_Q7Dlg& frame) {
   const Geometry client = ServerGeometry(XidOf(frame));
   const Geometry outer = OuterGeometry(XidOf(frame));
@@ -56,8 +63,8 @@ TEST(FrameWindowTest, MaximisedFitsTheWorkAreaWithAPanelOnTopThenLeft) {
   EXPECT_TRUE(frame.title_button(1002)->get_visible());
   EXPECT_FALSE(frame.title_button(1008)->get_visible());
 
-  frame.OnCommand(1002);
   const Geometry centred = Centred(WorkArea(), frame);
+  frame.OnCommand(1002);
   EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)) == centred; }))
       << ServerGeometry(XidOf(frame)) << " wanted " << centred;
   EXPECT_FALSE(frame.flags().maximised);
@@ -107,6 +114,88 @@ TEST(FrameWindowTest, TitleButtonsFollowTheRightEdge) {
   EXPECT_EQ(left_of(1007), (std::pair{878, 3}));
   EXPECT_EQ(frame.title_button(1001)->get_allocated_width(), 28);
   EXPECT_EQ(frame.title_button(1007)->get_allocated_width(), 59);
+}
+
+// The colour of one pixel of the frame as the screen shows it.
+std::array<int, 3> PixelAt(CKestrel_Q7Dlg& frame, int x, int y) {
+  auto pixbuf = Gdk::Pixbuf::create(frame.get_window(), x, y, 1, 1);
+  const guint8* p = pixbuf->get_pixels();
+  return {p[0], p[1], p[2]};
+}
+
+TEST(FrameWindowTest, StripIsDrawnOnlyOutsideFullscreen) {
+  CKestrel_Q7Dlg frame(LoginGiving(kGameUrl));
+  frame.InitDialog();
+  ASSERT_TRUE(FitsWorkArea(frame));
+  const std::array<int, 3> game_area{0x12, 0x12, 0x12};
+  test::RunFor(200);
+  // Between the server name and the buttons the strip shows its middle tile.
+  EXPECT_NE(PixelAt(frame, 600, 15), game_area);
+  EXPECT_EQ(PixelAt(frame, 600, 300), game_area);
+  frame.OnCommand(1004);
+  ASSERT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).height == 768; }));
+  EXPECT_TRUE(RunUntil([&] { return PixelAt(frame, 600, 15) == game_area; }));
+}
+
+TEST(FrameWindowTest, DoubleClickTogglesAndOnlyARestoredFrameDrags) {
+  CKestrel_Q7Dlg frame(LoginGiving(kGameUrl));
+  frame.InitDialog();
+  ASSERT_TRUE(FitsWorkArea(frame));
+  auto on_strip = [&](int dx, int dy) {
+    const Geometry g = ServerGeometry(XidOf(frame));
+    return std::to_string(g.x + 600 + dx) + " " + std::to_string(g.y + 15 + dy);
+  };
+  // Dragging the maximised frame moves nothing.
+  ASSERT_TRUE(test::Shell("xdotool mousemove " + on_strip(0, 0) + " mousedown 1 mousemove " + on_strip(40, 40) +
+                          " mousemove " + on_strip(80, 80) + " mouseup 1"));
+  test::RunFor(300);
+  EXPECT_EQ(OuterGeometry(XidOf(frame)), WorkArea());
+
+  ASSERT_TRUE(test::Shell("xdotool mousemove " + on_strip(0, 0) + " click --repeat 2 --delay 60 1"));
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).width == 1000; })) << ServerGeometry(XidOf(frame));
+  EXPECT_FALSE(frame.flags().maximised);
+
+  // A restored frame follows the pointer.
+  const Geometry before = ServerGeometry(XidOf(frame));
+  ASSERT_TRUE(test::Shell("xdotool mousemove " + on_strip(-300, 0) + " mousedown 1 mousemove " +
+                          on_strip(-250, 50) + " sleep 0.1 mousemove " + on_strip(-200, 100) +
+                          " sleep 0.1 mouseup 1"));
+  EXPECT_TRUE(RunUntil([&] {
+    const Geometry g = ServerGeometry(XidOf(frame));
+    return g.x == before.x + 100 && g.y == before.y + 100;
+  })) << ServerGeometry(XidOf(frame)) << " from " << before;
+
+  ASSERT_TRUE(test::Shell("xdotool mousemove " + on_strip(-300, 0) + " click --repeat 2 --delay 60 1"));
+  EXPECT_TRUE(FitsWorkArea(frame)) << OuterGeometry(XidOf(frame));
+  EXPECT_TRUE(frame.flags().maximised);
+}
+
+TEST(FrameWindowTest, MinimumSizeIsFourHundredSquare) {
+  CKestrel_Q7Dlg frame(LoginGiving(kGameUrl));
+  frame.InitDialog();
+  Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(x, XidOf(frame), &hints, &supplied));
+  EXPECT_TRUE(hints.flags & PMinSize);
+  EXPECT_EQ(hints.min_width, 400);
+  EXPECT_EQ(hints.min_height, 400);
+}
+
+TEST(FrameWindowTest, RestoredFromTheTaskbarAMaximisedFrameRefitsItself) {
+  Dock dock(Dock::Edge::kTop, 30);
+  ASSERT_TRUE(RunUntil([] { return WorkArea().y == 30; }));
+  CKestrel_Q7Dlg frame(LoginGiving(kGameUrl));
+  frame.InitDialog();
+  ASSERT_TRUE(FitsWorkArea(frame));
+  frame.OnCommand(1003);
+  ASSERT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; }));
+  // The panel moves while the frame is minimised.
+  dock.MoveTo(Dock::Edge::kLeft, 30);
+  ASSERT_TRUE(RunUntil([] { return WorkArea().x == 30; }));
+  ASSERT_TRUE(test::Shell("xdotool windowactivate " + std::to_string(XidOf(frame))));
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable; }));
+  EXPECT_TRUE(FitsWorkArea(frame)) << OuterGeometry(XidOf(frame)) << " work area " << WorkArea();
 }
 
 // Not a check: keeps the maximised frame up for a screenshot.
