@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "config/product_strings.h"
 #include "frame/frame_hotkeys.h"
@@ -156,10 +157,14 @@ void CKestrel_Q7Dlg::InitDialog() {
   strip_left_ = LoadPngImage(203);
   strip_middle_ = LoadPngImage(172);
   strip_right_ = LoadPngImage(206);
-  try {
-    set_icon(Gdk::Pixbuf::create_from_resource(IconPathForId(kLauncherIconId, 64)));
-  } catch (const Glib::Error&) {
+  std::vector<Glib::RefPtr<Gdk::Pixbuf>> icons;
+  for (const int size : IconSizes(kLauncherIconId)) {
+    try {
+      icons.push_back(Gdk::Pixbuf::create_from_resource(IconPathForId(kLauncherIconId, size)));
+    } catch (const Glib::Error&) {
+    }
   }
+  if (!icons.empty()) set_icon_list(icons);
 
   realize();
   Apply(FrameEvent::kInitialShow);
@@ -324,7 +329,13 @@ void CKestrel_Q7Dlg::CloseHost() {
 }
 
 void CKestrel_Q7Dlg::ClosePrompt(bool system_close) {
-  if (AskConfirmation(*this, "关闭提示", "是否退出《Vaelor》登录器？")) {
+  // One question at a time: a second close while the box is up is ignored.
+  if (prompt_open_) return;
+  prompt_open_ = true;
+  const bool confirmed = AskConfirmation(*this, "关闭提示", "是否退出《Vaelor》登录器？");
+  prompt_open_ = false;
+  if (ended_) return;
+  if (confirmed) {
     if (tray_) tray_->Remove();
     CloseHost();
     EndDialog(0);
@@ -335,7 +346,11 @@ void CKestrel_Q7Dlg::ClosePrompt(bool system_close) {
 }
 
 void CKestrel_Q7Dlg::ServerChoice() {
-  if (!AskConfirmation(*this, "选服", "是否退出当前区服，重新选择新区服？")) return;
+  if (prompt_open_) return;
+  prompt_open_ = true;
+  const bool confirmed = AskConfirmation(*this, "选服", "是否退出当前区服，重新选择新区服？");
+  prompt_open_ = false;
+  if (!confirmed || ended_) return;
   HideFrame();
   CloseHost();
   if (hooks_.start_new_launcher) {

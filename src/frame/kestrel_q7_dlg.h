@@ -115,6 +115,7 @@ class CKestrel_Q7Dlg : public Gtk::Window {
   std::string last_boss_key_text_;
   std::string last_fullscreen_key_text_;
   bool ended_ = false;
+  bool prompt_open_ = false;
   int result_ = 0;
   Glib::RefPtr<Glib::MainLoop> loop_;
 

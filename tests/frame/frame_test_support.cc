@@ -86,6 +86,10 @@ Dock::Dock(Edge edge, int thickness) : display_(XOpenDisplay(nullptr)) {
   Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
   XChangeProperty(display, window_, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
                   PropModeReplace, reinterpret_cast<unsigned char*>(&dock), 1);
+  // Placed where the program says, as panels are.
+  XSizeHints hints{};
+  hints.flags = USPosition | PPosition;
+  XSetWMNormalHints(display, window_, &hints);
   SetStrut(edge, thickness);
   XMapWindow(display, window_);
   XSync(display, False);
