@@ -7,9 +7,9 @@
 #include "config/install.h"
 #include "config/product_strings.h"
 #include "frame/kestrel_q7_dlg.h"
-#include "platform/resources.h"
+#include "login/kestrel_login.h"
+#include "platform/window_property.h"
 #include "skin/message_box.h"
-#include "skin/resource_ids.h"
 
 namespace qiv {
 
@@ -37,13 +37,20 @@ int ProcessRoles::RunLauncher() {
     g_printerr("%s: cannot open the X display\n", g_get_prgname());
     return 1;
   }
-  // Installed or repaired before any window shows.
-  InstallLauncher(CurrentInstallPlaces(),
-                  {LoadResource(kDefaultsArchiveResource), LoadResource(ResourcePathForId(kLauncherIconId))});
-
-  // The login window, the game host and the cache cleaner plug in here.
+  // The game host and the cache cleaner plug in here.
   FrameHooks hooks;
+  // Sign-in comes first. The login window also installs or repairs the
+  // launcher before it shows; the version check joins it with the self-update.
+  hooks.run_login = [] {
+    CKestrelLogin login;
+    login.DoModal();
+    return login.GetGameUrl();
+  };
   CKestrel_Q7Dlg frame(std::move(hooks));
+  // Which server the frame shows, readable from outside on its window.
+  frame.signal_realize().connect([&frame] {
+    SetWindowTextProperty(frame.get_window()->gobj(), "_QIV_SERVER_NAME", frame.server_name());
+  });
   return frame.RunModal();
 }
 

@@ -87,6 +87,17 @@ CLoginPopupDlg::CLoginPopupDlg(CKestrelLogin* login_window, std::string entry_pa
 
 CLoginPopupDlg::~CLoginPopupDlg() = default;
 
+// The close button reaches above the form's top edge; the form's drawing area
+// takes in its children, or that strip would never be painted.
+void CLoginPopupDlg::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Fixed::on_size_allocate(allocation);
+  Gdk::Rectangle clip = allocation;
+  for (Gtk::Widget* child : get_children()) {
+    if (child->get_visible()) clip.join(child->get_clip());
+  }
+  set_clip(clip);
+}
+
 void CLoginPopupDlg::OnCommand(int command) {
   switch (command) {
     case kCmdFormMinimise:

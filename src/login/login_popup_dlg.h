@@ -82,6 +82,9 @@ class CLoginPopupDlg : public Gtk::Fixed {
   CTouchButton& minimise_button() { return minimise_button_; }
   CTouchButton& close_button() { return close_button_; }
 
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
  private:
   void SignInCheck();
 
