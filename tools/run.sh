@@ -21,5 +21,11 @@ if ! (exec 3<>/dev/tcp/127.0.0.1/18631) 2>/dev/null; then
   build/tools/demo-site/qiv_demo_site 2>build/demo-site.log &
   site=$!
   trap 'kill $site 2>/dev/null || true' EXIT
+  # The login page is asked for as soon as the launcher starts.
+  for _ in $(seq 50); do
+    (exec 3<>/dev/tcp/127.0.0.1/18631) 2>/dev/null && break
+    kill -0 $site 2>/dev/null || { echo "the demo site did not start; see build/demo-site.log" >&2; exit 1; }
+    sleep 0.1
+  done
 fi
 build/qiv_jorv
