@@ -13,20 +13,19 @@
 #include "frame/frame_hotkeys.h"
 #include "frame/server_name.h"
 #include "frame/title_buttons.h"
+#include "frame/title_strip.h"
 #include "frame/tray_icon.h"
+#include "frame/tray_menu.h"
 #include "platform/global_hotkeys.h"
 #include "platform/process.h"
 #include "platform/x11_windows.h"
 #include "skin/message_box.h"
 #include "skin/resource_ids.h"
-#include "skin/text.h"
 #include "skin/touch_button.h"
 
 namespace qiv {
 namespace {
 
-constexpr std::uint32_t kServerNameArgb = 0xFFFFF3CD;
-constexpr const char* kServerNameFont = "微软雅黑";
 // The area below the strip until the game covers it.
 constexpr double kGameAreaGrey = 0x12 / 255.0;
 // Pixels the pointer must travel with the button held before a drag starts,
@@ -34,8 +33,6 @@ constexpr double kGameAreaGrey = 0x12 / 255.0;
 constexpr double kDragThreshold = 3;
 constexpr int kRefitDelayMs = 10;
 constexpr auto kHostClosePause = std::chrono::milliseconds(50);
-constexpr int kTrayMenuTries = 20;
-constexpr int kTrayMenuRetryMs = 50;
 
 bool AskConfirmation(Gtk::Window& owner, const std::string& title, const std::string& text) {
   return ShowMessageBox(&owner, title, text) == kMessageBoxConfirm;
@@ -43,7 +40,8 @@ bool AskConfirmation(Gtk::Window& owner, const std::string& title, const std::st
 
 }  // namespace
 
-CKestrel_Q7Dlg::CKestrel_Q7Dlg(FrameHooks hooks) : hooks_(std::move(hooks)) {
+CKestrel_Q7Dlg::CKestrel_Q7Dlg(FrameHooks hooks)
+    : hooks_(std::move(hooks)), tray_menu_(std::make_unique<TrayMenu>([this](int command) { OnCommand(command); })) {
   set_decorated(false);
   set_app_paintable(true);
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK |
@@ -83,7 +81,6 @@ CKestrel_Q7Dlg::CKestrel_Q7Dlg(FrameHooks hooks) : hooks_(std::move(hooks)) {
 
 CKestrel_Q7Dlg::~CKestrel_Q7Dlg() {
   refit_timer_.disconnect();
-  tray_menu_retry_.disconnect();
   // Taken out while the overlay still holds them, so each unrealises cleanly.
   for (auto& [control, button] : buttons_) static_cast<Gtk::Container&>(overlay_).remove(*button);
   if (tray_) tray_->Remove();
@@ -154,9 +151,7 @@ void CKestrel_Q7Dlg::InitDialog() {
       [this](int x, int y) { OnTrayContextMenu(x, y); }});
   tray_->Add(title);
 
-  strip_left_ = LoadPngImage(203);
-  strip_middle_ = LoadPngImage(172);
-  strip_right_ = LoadPngImage(206);
+  strip_images_ = LoadTitleStripImages();
   std::vector<Glib::RefPtr<Gdk::Pixbuf>> icons;
   for (const int size : IconSizes(kLauncherIconId)) {
     try {
@@ -318,12 +313,17 @@ void CKestrel_Q7Dlg::ShownAgainBySystem() {
   Apply(FrameEvent::kSystemRestore);
 }
 
+// The messages travel on a connection of their own; what the frame has asked
+// of the display so far (the socket's new size) goes out first.
 void CKestrel_Q7Dlg::SendHostLayout(int wparam) {
-  if (host_window_ != 0) SendWindowMessage(host_window_, kWmHostLayout, wparam, 0);
+  if (host_window_ == 0) return;
+  get_display()->flush();
+  SendWindowMessage(host_window_, kWmHostLayout, wparam, 0);
 }
 
 void CKestrel_Q7Dlg::CloseHost() {
   if (host_window_ == 0) return;
+  get_display()->flush();
   SendWindowMessage(host_window_, kWmClose, 0, 0);
   std::this_thread::sleep_for(kHostClosePause);
 }
@@ -390,39 +390,8 @@ void CKestrel_Q7Dlg::OnTrayActivate() {
 
 void CKestrel_Q7Dlg::OnTrayContextMenu(int x, int y) {
   if (ended_) return;
-  tray_menu_ = std::make_unique<Gtk::Menu>();
-  const std::pair<const char*, int> items[] = {
-      {"隐藏/显示(F10)", kCmdToggleVisible}, {"清理缓存", kCmdTrayCleanCache}, {"退出", kCmdTrayExit}};
-  for (const auto& [text, command] : items) {
-    auto* item = Gtk::manage(new Gtk::MenuItem(text));
-    const int id = command;
-    // Run after the menu has closed, so a prompt is not stacked under it.
-    item->signal_activate().connect([this, id] {
-      Glib::signal_idle().connect_once([this, id] { OnCommand(id); });
-    });
-    tray_menu_->append(*item);
-  }
-  tray_menu_->show_all();
   if (get_visible()) Activate();
-  PopUpTrayMenu(x, y, kTrayMenuTries);
-}
-
-void CKestrel_Q7Dlg::PopUpTrayMenu(int x, int y, int tries_left) {
-  if (!tray_menu_ || ended_) return;
-  Gdk::Rectangle at(x - kTrayMenuOffset, y, 1, 1);
-  tray_menu_->popup_at_rect(get_display()->get_default_screen()->get_root_window(), at,
-                            Gdk::GRAVITY_NORTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr);
-  // A menu that cannot grab the pointer (another client still holds it)
-  // does not open at all; the click is not lost, it is tried again shortly.
-  if (!tray_menu_->get_visible() && tries_left > 1) {
-    tray_menu_retry_.disconnect();
-    tray_menu_retry_ = Glib::signal_timeout().connect(
-        [this, x, y, tries_left] {
-          PopUpTrayMenu(x, y, tries_left - 1);
-          return false;
-        },
-        kTrayMenuRetryMs);
-  }
+  tray_menu_->Popup(get_display(), x, y);
 }
 
 bool CKestrel_Q7Dlg::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -432,35 +401,7 @@ bool CKestrel_Q7Dlg::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   cr->set_source_rgb(kGameAreaGrey, kGameAreaGrey, kGameAreaGrey);
   cr->rectangle(0, strip, width, height - strip);
   cr->fill();
-  if (!flags_.fullscreen && !strip_left_.empty() && !strip_middle_.empty() && !strip_right_.empty()) {
-    const int left_w = strip_left_.width();
-    const int right_w = strip_right_.width();
-    // Each piece is a texture whose origin sits at its rectangle's corner.
-    auto fill = [&cr](const SkinImage& image, int x, int w) {
-      if (w <= 0) return;
-      cr->save();
-      auto pattern = Cairo::SurfacePattern::create(image.surface());
-      pattern->set_extend(Cairo::EXTEND_REPEAT);
-      pattern->set_matrix(Cairo::translation_matrix(-x, 0));
-      cr->set_source(pattern);
-      cr->rectangle(x, 0, w, image.height());
-      cr->fill();
-      cr->restore();
-    };
-    fill(strip_left_, 0, left_w);
-    fill(strip_middle_, left_w, width - right_w - left_w);
-    fill(strip_right_, width - right_w, right_w);
-    if (!server_name_.empty()) {
-      TextFormat format;
-      format.family = ResolveFontFamily(kServerNameFont);
-      format.pixel_size = 14;
-      format.trimming = TextTrimming::kNone;
-      format.wrap = false;
-      format.argb = kServerNameArgb;
-      const double left = left_w + 5;
-      DrawSkinText(cr, "[ " + server_name_ + " ]", format, left, 4, std::max(0.0, width - left), kTitleStripHeight - 4);
-    }
-  }
+  if (!flags_.fullscreen) DrawTitleStrip(cr, strip_images_, width, server_name_);
   return Gtk::Window::on_draw(cr);
 }
 

@@ -11,12 +11,13 @@
 #include "frame/frame_states.h"
 #include "frame/placement.h"
 #include "platform/window_messages.h"
-#include "skin/image.h"
+#include "frame/title_strip.h"
 
 namespace qiv {
 
 class GlobalHotkeys;
 class TrayIcon;
+class TrayMenu;
 class WindowMessageReceiver;
 
 // Commands the frame answers, besides the title-bar buttons' control ids.
@@ -102,7 +103,6 @@ class CKestrel_Q7Dlg : public Gtk::Window {
   void OnHotkey(int id);
   void OnTrayActivate();
   void OnTrayContextMenu(int x, int y);
-  void PopUpTrayMenu(int x, int y, int tries_left);
   void RegisterHotkeys();
   Rect CurrentMonitor();
   bool ChildPosition(Gtk::Widget* widget, Gdk::Rectangle& rect);
@@ -125,10 +125,7 @@ class CKestrel_Q7Dlg : public Gtk::Window {
   std::map<Gtk::Widget*, int> button_controls_;
   bool title_buttons_shown_ = true;
   bool restore_button_shown_ = false;
-  SkinImage strip_left_;
-  SkinImage strip_middle_;
-  SkinImage strip_right_;
-  std::unique_ptr<Gtk::Menu> tray_menu_;
+  TitleStripImages strip_images_;
 
   bool drag_armed_ = false;
   bool dragging_ = false;
@@ -142,10 +139,10 @@ class CKestrel_Q7Dlg : public Gtk::Window {
   int last_width_ = 0;
   int last_height_ = 0;
   sigc::connection refit_timer_;
-  sigc::connection tray_menu_retry_;
 
   std::unique_ptr<WindowMessageReceiver> host_messages_;
   std::unique_ptr<GlobalHotkeys> hotkeys_;
+  std::unique_ptr<TrayMenu> tray_menu_;
   std::unique_ptr<TrayIcon> tray_;
 };
 

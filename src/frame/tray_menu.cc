@@ -1,0 +1,62 @@
+#include "frame/tray_menu.h"
+
+#include <utility>
+
+#include "frame/kestrel_q7_dlg.h"
+#include "frame/tray_icon.h"
+
+namespace qiv {
+namespace {
+
+constexpr int kPopupTries = 20;
+constexpr int kPopupRetryMs = 50;
+
+constexpr std::pair<const char*, int> kItems[] = {
+    {"隐藏/显示(F10)", kCmdToggleVisible},
+    {"清理缓存", kCmdTrayCleanCache},
+    {"退出", kCmdTrayExit},
+};
+
+}  // namespace
+
+TrayMenu::TrayMenu(std::function<void(int command)> on_command) : on_command_(std::move(on_command)) {}
+
+TrayMenu::~TrayMenu() { retry_.disconnect(); }
+
+void TrayMenu::Popup(const Glib::RefPtr<Gdk::Display>& display, int x, int y) {
+  retry_.disconnect();
+  menu_ = std::make_unique<Gtk::Menu>();
+  for (const auto& [text, command] : kItems) {
+    auto* item = Gtk::manage(new Gtk::MenuItem(text));
+    const int id = command;
+    // After the menu has closed, so that a prompt does not open under it.
+    item->signal_activate().connect([this, id] {
+      Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &TrayMenu::Deliver), id));
+    });
+    menu_->append(*item);
+  }
+  menu_->show_all();
+  root_ = display->get_default_screen()->get_root_window();
+  TryPopup(x, y, kPopupTries);
+}
+
+void TrayMenu::TryPopup(int x, int y, int tries_left) {
+  Gdk::Rectangle at(x - kTrayMenuOffset, y, 1, 1);
+  menu_->popup_at_rect(root_, at, Gdk::GRAVITY_NORTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr);
+  // A menu that cannot grab the pointer (another client still holds it)
+  // does not open at all; the click is not lost, it is tried again shortly.
+  if (!menu_->get_visible() && tries_left > 1) {
+    retry_ = Glib::signal_timeout().connect(
+        [this, x, y, tries_left] {
+          TryPopup(x, y, tries_left - 1);
+          return false;
+        },
+        kPopupRetryMs);
+  }
+}
+
+void TrayMenu::Deliver(int command) {
+  if (on_command_) on_command_(command);
+}
+
+}  // namespace qiv
