@@ -19,6 +19,7 @@ CWebBrowserBase::CWebBrowserBase() {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
 }
 
 CWebBrowserBase::~CWebBrowserBase() {
@@ -120,10 +121,24 @@ GtkWidget* CWebBrowserBase::OnCreate(WebKitWebView*, WebKitNavigationAction* act
   return nullptr;
 }
 
+// A load that fails before its page is committed leaves the view at its old
+// address (about:blank at first); the page event names the failed address.
+gboolean CWebBrowserBase::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError*, gpointer self) {
+  static_cast<CWebBrowserBase*>(self)->failed_url_ = failing_uri ? failing_uri : "";
+  return FALSE;
+}
+
 void CWebBrowserBase::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* browser = static_cast<CWebBrowserBase*>(self);
+  if (event == WEBKIT_LOAD_STARTED) browser->failed_url_.clear();
   if (event != WEBKIT_LOAD_FINISHED) return;
-  const gchar* uri = webkit_web_view_get_uri(view);
-  static_cast<CWebBrowserBase*>(self)->OnPageComplete(uri ? uri : "");
+  std::string url = std::move(browser->failed_url_);
+  browser->failed_url_.clear();
+  if (url.empty()) {
+    const gchar* uri = webkit_web_view_get_uri(view);
+    url = uri ? uri : "";
+  }
+  browser->OnPageComplete(std::move(url));
 }
 
 }  // namespace qiv

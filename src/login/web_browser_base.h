@@ -54,7 +54,7 @@ class CWebBrowserBase {
  protected:
   // The container the view lives in. The base has none.
   virtual Gtk::Fixed* GetHostWindow();
-  // A page finished loading (also an error page).
+  // A page finished loading, or failed to (url is then the failed address).
   virtual void OnPageComplete(std::string url);
   // A navigation of the page is about to start; setting *cancel stops it.
   virtual void OnNavigating(std::string url, bool* cancel);
@@ -67,12 +67,15 @@ class CWebBrowserBase {
                                  gpointer self);
   static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* failing_uri, GError* error,
+                               gpointer self);
 
   ControlRect HostClientRect();
 
   ControlRect control_rect_;
   bool activated_ = false;
   std::string current_url_;
+  std::string failed_url_;  // of the load under way, when it has failed
   WebKitWebView* view_ = nullptr;
   Gtk::Widget* view_widget_ = nullptr;
 };

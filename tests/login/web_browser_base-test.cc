@@ -5,7 +5,11 @@
 #include <gdkmm/pixbuf.h>
 #include <gtkmm/fixed.h>
 #include <gtkmm/window.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <glibmm/spawn.h>
 
 #include <algorithm>
@@ -76,6 +80,19 @@ std::string Evaluate(WebKitWebView* view, const std::string& script) {
       new std::shared_ptr<Result>(result));
   RunUntil([&] { return result->done; });
   return result->text;
+}
+
+// A loopback port where nothing listens (just let go by this process).
+int ClosedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  close(fd);
+  return ntohs(address.sin_port);
 }
 
 class TestBrowser : public qiv::CWebBrowserBase {
@@ -292,6 +309,17 @@ TEST_F(WebBrowserBaseTest, PageLoadsWhileHiddenAndSignInCookiesCanBeRead) {
   EXPECT_TRUE(web.ClearCaches());
   EXPECT_EQ(disk_cache_entries(), 0);
   EXPECT_THAT(web.CookieText(root), AllOf(HasSubstr("qiv_session="), HasSubstr("handed=over")));
+}
+
+// With the site down the view still completes a page (WebKit's error page),
+// so a form that waits for the first page is not left hidden for ever.
+TEST_F(WebBrowserBaseTest, UnreachableSiteStillCompletesAPage) {
+  TestBrowser browser(&fixed_);
+  ASSERT_TRUE(browser.ActivateInPlace());
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/client/index/jorv/?from=launcher";
+  ASSERT_TRUE(browser.NavigateTo(nowhere));
+  ASSERT_TRUE(RunUntil([&] { return !browser.completions.empty(); }));
+  EXPECT_EQ(browser.completions.front(), nowhere);
 }
 
 TEST_F(WebBrowserBaseTest, NavigationToThePlayAddressCanBeCancelled) {
