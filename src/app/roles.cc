@@ -7,7 +7,10 @@
 #include "config/install.h"
 #include "config/product_strings.h"
 #include "frame/kestrel_q7_dlg.h"
+#include "host/cookie_hand_over.h"
+#include "host/game_host.h"
 #include "login/kestrel_login.h"
+#include "platform/process.h"
 #include "platform/window_property.h"
 #include "skin/message_box.h"
 
@@ -28,17 +31,31 @@ void ProcessRoles::RemoveInstallation(const std::string& command_line) {
   qiv::RemoveInstallation(command_line, CurrentInstallPlaces());
 }
 
-void ProcessRoles::ImportHandedOverCookies() {}
+// The file is taken now; its cookies go into the store of whichever role
+// runs, since the game host keeps its web data apart from the launcher's.
+void ProcessRoles::ImportHandedOverCookies() { handed_over_cookies_ = TakeHandedOverCookies(); }
 
-int ProcessRoles::RunGameHost(const HostParams& /*params*/) { return 0; }
+int ProcessRoles::RunGameHost(const HostParams& params) {
+  if (!has_display_) {
+    g_printerr("%s: cannot open the X display\n", g_get_prgname());
+    return 1;
+  }
+  UseGameHostWebData();
+  ImportCookieText(handed_over_cookies_);
+  return RunGameHostWindow(params);
+}
 
 int ProcessRoles::RunLauncher() {
   if (!has_display_) {
     g_printerr("%s: cannot open the X display\n", g_get_prgname());
     return 1;
   }
+  ImportCookieText(handed_over_cookies_);
   // The game host and the cache cleaner plug in here.
   FrameHooks hooks;
+  hooks.start_game_host = [](WindowId frame_window, const std::string& game_url) {
+    StartGameHostThread(ExecutablePath(), frame_window, game_url);
+  };
   // Sign-in comes first. The login window also installs or repairs the
   // launcher before it shows; the version check joins it with the self-update.
   hooks.run_login = [] {

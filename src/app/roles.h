@@ -18,6 +18,7 @@ class ProcessRoles final : public RoleHandlers {
 
  private:
   bool has_display_;
+  std::string handed_over_cookies_;
 };
 
 }  // namespace qiv

@@ -62,15 +62,38 @@ std::shared_ptr<Pending<Result>> Release(gpointer data) {
   return pending;
 }
 
+struct Folders {
+  std::string data;
+  std::string cache;
+  bool in_use = false;
+};
+
+Folders& ChosenFolders() {
+  static Folders folders;
+  return folders;
+}
+
 }  // namespace
 
 WebContext& WebContext::Default() {
-  static WebContext* const instance = new WebContext();
+  static WebContext* const instance = [] {
+    ChosenFolders().in_use = true;
+    return new WebContext();
+  }();
   return *instance;
 }
 
+bool WebContext::UseFolders(std::string data_folder, std::string cache_folder) {
+  Folders& folders = ChosenFolders();
+  if (folders.in_use) return false;
+  folders.data = std::move(data_folder);
+  folders.cache = std::move(cache_folder);
+  return true;
+}
+
 WebContext::WebContext()
-    : data_folder_(GetDataFolder() + "web/"), cache_folder_(GetDataFolder() + "web-cache/") {
+    : data_folder_(ChosenFolders().data.empty() ? GetDataFolder() + "web/" : ChosenFolders().data),
+      cache_folder_(ChosenFolders().cache.empty() ? GetDataFolder() + "web-cache/" : ChosenFolders().cache) {
   data_manager_ = webkit_website_data_manager_new("base-data-directory", data_folder_.c_str(), "base-cache-directory",
                                                   cache_folder_.c_str(), nullptr);
   context_ = webkit_web_context_new_with_website_data_manager(data_manager_);

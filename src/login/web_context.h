@@ -15,6 +15,11 @@ class WebContext {
  public:
   static WebContext& Default();
 
+  // Chooses the folders of the process's website data, both ending in "/".
+  // Only before the first Default(); afterwards it changes nothing and
+  // answers false. The game host keeps its own, apart from the launcher's.
+  static bool UseFolders(std::string data_folder, std::string cache_folder);
+
   WebContext(const WebContext&) = delete;
   WebContext& operator=(const WebContext&) = delete;
 

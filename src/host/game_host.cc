@@ -1,0 +1,46 @@
+#include "host/game_host.h"
+
+#include <glibmm/main.h>
+
+#include <cstdint>
+#include <thread>
+
+#include "config/product_strings.h"
+#include "config/settings.h"
+#include "host/cookie_hand_over.h"
+#include "host/game_host_start.h"
+#include "host/game_wnd_dlg.h"
+#include "login/web_context.h"
+
+namespace qiv {
+
+void StartGameHostThread(const std::string& program, WindowId frame_window, const std::string& game_url) {
+  GameHostStart start;
+  start.program = program;
+  start.frame_window = static_cast<std::int32_t>(frame_window);
+  start.game_url = game_url;
+  start.cookie_text = WebContext::Default().CookieText(CookieUrl());
+  std::thread([start = std::move(start)] { StartGameHost(start); }).detach();
+}
+
+void UseGameHostWebData() {
+  WebContext::UseFolders(GetDataFolder() + "host-web/", GetDataFolder() + "host-web-cache/");
+}
+
+void ImportCookieText(const std::string& handed_over) {
+  if (handed_over.empty()) return;
+  WebContext& web = WebContext::Default();
+  const std::string url = CookieUrl();
+  for (const std::string& piece : CookiePiecesToSet(handed_over, web.CookieText(url))) web.SetCookie(url, piece);
+}
+
+int RunGameHostWindow(const HostParams& params) {
+  const auto loop = Glib::MainLoop::create();
+  CGameWndDlg dialog(static_cast<WindowId>(static_cast<std::uint32_t>(params.frame_window)), params.game_url,
+                     [loop] { loop->quit(); });
+  dialog.OnInitDialog();
+  loop->run();
+  return 0;
+}
+
+}  // namespace qiv

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qiv {
+
+// The game host's command line: "<program>" -frameWnd=<frame> -gameurl=<url>,
+// followed by " -spCookie=" when the cookie hand-over file was written. The
+// address goes in whole, however long it is.
+std::string BuildHostCommandLine(const std::string& program, std::int32_t frame_window, const std::string& game_url,
+                                 bool cookie_marker);
+
+// What the launcher's starter thread needs, all taken on the main thread
+// before the thread starts.
+struct GameHostStart {
+  std::string program;       // the executable the host runs
+  std::int32_t frame_window = 0;
+  std::string game_url;
+  std::string cookie_text;   // the launcher's cookies of the cookie address
+};
+
+// Writes the hand-over file and starts the host process. Runs on the starter
+// thread: it touches no window and no web view. Failures are silent: without
+// a file the host starts without the marker; a host that does not start
+// leaves the frame without a game. Returns the host's pid, or -1.
+int StartGameHost(const GameHostStart& start);
+
+}  // namespace qiv

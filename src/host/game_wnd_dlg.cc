@@ -1,0 +1,136 @@
+#include "host/game_wnd_dlg.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
+#include <glib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "host/my_html_view.h"
+
+namespace qiv {
+namespace {
+
+constexpr auto kFramePollInterval = std::chrono::milliseconds(1000);
+constexpr auto kCloseGrace = std::chrono::milliseconds(1000);
+
+// The parsed address keeps the space that stood before "-spCookie=";
+// WebKit would send it as part of the address.
+std::string TrimmedAddress(const std::string& url) {
+  constexpr const char* kSpace = " \t\r\n";
+  const auto first = url.find_first_not_of(kSpace);
+  if (first == std::string::npos) return {};
+  return url.substr(first, url.find_last_not_of(kSpace) - first + 1);
+}
+
+}  // namespace
+
+CGameWndDlg::CGameWndDlg(WindowId frame_window, std::string game_url, std::function<void()> quit)
+    : Gtk::Plug(static_cast<::Window>(frame_window)),
+      frame_window_(frame_window),
+      game_url_(std::move(game_url)),
+      quit_(std::move(quit)) {
+  add(canvas_);
+  canvas_.show();
+}
+
+CGameWndDlg::~CGameWndDlg() {
+  messages_.reset();
+  view_.reset();
+}
+
+WindowId CGameWndDlg::window_id() {
+  if (!get_realized()) realize();
+  return gdk_x11_window_get_xid(get_window()->gobj());
+}
+
+void CGameWndDlg::OnInitDialog() {
+  realize();
+  messages_ = std::make_unique<WindowMessageReceiver>(
+      get_window()->gobj(), [this](long message, long wparam, long lparam) { OnMessage(message, wparam, lparam); });
+  // A frame that is already gone gets no window; the watcher ends the host.
+  if (frame_window_ != 0 && WindowExists(frame_window_)) {
+    view_ = std::make_unique<CMyHtmlView>(&canvas_);
+    view_->ActivateInPlace();
+    NavigateToGame();
+    show();
+    FitView();
+    if (Gtk::Widget* page = view_->FindDocumentWindow()) page->grab_focus();
+    // The frame must be able to reach the window before it hears of it.
+    get_display()->sync();
+    SendWindowMessage(frame_window_, kWmHostAttached, static_cast<long>(window_id()), 0);
+  }
+  StartFrameWatcher(frame_window_, window_id());
+}
+
+void CGameWndDlg::NavigateToGame() {
+  if (view_) view_->NavigateTo(TrimmedAddress(game_url_));
+}
+
+void CGameWndDlg::FitView() {
+  if (!view_) return;
+  const int width = get_allocated_width();
+  const int height = get_allocated_height();
+  // Before the first allocation a window reports 1x1.
+  if (width > 1 && height > 1) view_->MoveControl({0, 0, width, height});
+}
+
+void CGameWndDlg::OnMessage(long message, long wparam, long /*lparam*/) {
+  switch (message) {
+    case kWmClose: OnClose(); break;
+    case kWmHostReload: NavigateToGame(); break;
+    case kWmHostLayout: OnHostLayout(wparam); break;
+    default: break;
+  }
+}
+
+void CGameWndDlg::OnClose() {
+  view_.reset();
+  if (quit_) quit_();
+}
+
+// The frame has already given its socket the area that wparam names (below
+// the title strip, or all of it in fullscreen); the plug takes the socket's
+// size by itself. What is left here is to be visible and fill it.
+void CGameWndDlg::OnHostLayout(long /*wparam*/) {
+  if (frame_window_ == 0) return;
+  if (!get_visible()) show();
+  FitView();
+}
+
+void CGameWndDlg::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Plug::on_size_allocate(allocation);
+  FitView();
+}
+
+bool CGameWndDlg::on_key_press_event(GdkEventKey* event) {
+  // The page sees every key first; WebKit hands back the ones it leaves.
+  if (Gtk::Plug::on_key_press_event(event)) return true;
+  if (event->keyval == GDK_KEY_F5 && view_) {
+    NavigateToGame();
+    return true;
+  }
+  // Escape and Return end nothing here: they belong to the page.
+  return false;
+}
+
+// The embedding ended under us (the frame's window is gone). The window is
+// not destroyed and does not stand alone on the desktop; the watcher ends
+// the process.
+bool CGameWndDlg::on_delete_event(GdkEventAny*) {
+  hide();
+  return true;
+}
+
+void StartFrameWatcher(WindowId frame_window, WindowId host_window) {
+  std::thread([frame_window, host_window] {
+    while (WindowExists(frame_window)) std::this_thread::sleep_for(kFramePollInterval);
+    PostWindowMessage(host_window, kWmClose, 0, 0);
+    std::this_thread::sleep_for(kCloseGrace);
+    _exit(0);
+  }).detach();
+}
+
+}  // namespace qiv

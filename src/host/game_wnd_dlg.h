@@ -1,0 +1,68 @@
+#pragma once
+
+#include <gtkmm/fixed.h>
+#include <gtkmm/plug.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/window_messages.h"
+
+namespace qiv {
+
+class CMyHtmlView;
+
+// The game host's window: a plug embedded into the frame's socket, holding
+// the game page's view over its whole area. The frame sizes the socket, so
+// the host follows the frame's layout through the embedding itself.
+class CGameWndDlg : public Gtk::Plug {
+ public:
+  // quit runs when the host is to end (WM_CLOSE).
+  CGameWndDlg(WindowId frame_window, std::string game_url, std::function<void()> quit);
+  ~CGameWndDlg() override;
+  CGameWndDlg(const CGameWndDlg&) = delete;
+  CGameWndDlg& operator=(const CGameWndDlg&) = delete;
+
+  // Creates the view, opens the game page, shows the window inside the
+  // frame, announces it to the frame and starts watching the frame.
+  void OnInitDialog();
+
+  // The X window the frame sends its messages to.
+  WindowId window_id();
+  CMyHtmlView* view() const { return view_.get(); }
+
+ protected:
+  bool on_key_press_event(GdkEventKey* event) override;
+  bool on_delete_event(GdkEventAny* event) override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
+  // A container that asks for no space of its own, so that the view's size
+  // never reaches the frame as a minimum size of its socket.
+  class Canvas : public Gtk::Fixed {
+   protected:
+    void get_preferred_width_vfunc(int& minimum, int& natural) const override { minimum = natural = 0; }
+    void get_preferred_height_vfunc(int& minimum, int& natural) const override { minimum = natural = 0; }
+  };
+
+  void OnMessage(long message, long wparam, long lparam);
+  void OnClose();
+  void OnHostLayout(long wparam);
+  void NavigateToGame();
+  void FitView();
+
+  std::unique_ptr<CMyHtmlView> view_;
+  WindowId frame_window_;
+  std::string game_url_;
+  std::function<void()> quit_;
+  Canvas canvas_;
+  std::unique_ptr<WindowMessageReceiver> messages_;
+};
+
+// Ends this process within about two seconds once the frame window is gone:
+// tests the frame every second, then posts WM_CLOSE to the host window and
+// ends the process a second later, whether or not the close has finished.
+void StartFrameWatcher(WindowId frame_window, WindowId host_window);
+
+}  // namespace qiv

@@ -1,0 +1,109 @@
+// A launcher's frame for the game-host tests, in a process of its own so that
+// a test can kill it. Optionally signs in on the demo site first, then runs
+// the real frame, which starts the real game host through the launcher's own
+// starter.
+//   frame_with_host <host program> <game url> [<sign-in page url>]
+// Writes "frame <socket id>", "host <host window id>" and, once the frame has
+// ended, "closed" to standard output. SIGHUP (WebKit takes SIGUSR1) closes the frame through its
+// close prompt, answered with OK.
+#include <glib-unix.h>
+#include <gtkmm.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "config/settings.h"
+#include "frame/kestrel_q7_dlg.h"
+#include "frame_test_support.h"
+#include "host/game_host.h"
+#include "login/web_browser_base.h"
+#include "platform/resources.h"
+#include "skin/message_box.h"
+
+namespace {
+
+class SignInPage : public qiv::CWebBrowserBase {
+ public:
+  explicit SignInPage(Gtk::Fixed* host) : host_(host) {}
+  std::string completed;
+
+ protected:
+  Gtk::Fixed* GetHostWindow() override { return host_; }
+  void OnPageComplete(std::string url) override { completed = std::move(url); }
+
+ private:
+  Gtk::Fixed* host_;
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Signs in as "demo" the way a player does, so the web context holds the
+// site's session cookies.
+bool SignIn(const std::string& page_url) {
+  Gtk::Window window;
+  Gtk::Fixed fixed;
+  fixed.set_size_request(800, 500);
+  window.add(fixed);
+  window.show_all();
+  SignInPage page(&fixed);
+  page.ActivateInPlace();
+  page.NavigateTo(page_url);
+  if (!qiv::test::RunUntil([&] { return Contains(page.completed, "/client/index/jorv/"); }, 20000)) return false;
+  webkit_web_view_evaluate_javascript(page.web_view(),
+                                      "var f = document.getElementById('signin'); f.account.value = 'demo';"
+                                      "f.password.value = '123456'; f.submit(); 'sent'",
+                                      -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return qiv::test::RunUntil([&] { return Contains(page.completed, "/client/servers/jorv/"); }, 20000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) return 1;
+  Gtk::Main::init_gtkmm_internals();
+  qiv::RegisterResources();
+  const std::string program = argv[1];
+  const std::string game_url = argv[2];
+  if (argc > 3 && !SignIn(argv[3])) {
+    std::printf("sign-in failed\n");
+    return 3;
+  }
+
+  g_mkdir_with_parents((qiv::GetDataFolder() + "res").c_str(), 0700);
+  qiv::WriteSetting("Setting", "screentoggle", "F10");
+  qiv::WriteSetting("Setting", "fullscreen", "F11");
+
+  qiv::FrameHooks hooks;
+  hooks.run_login = [game_url] { return game_url; };
+  hooks.start_game_host = [program](qiv::WindowId frame, const std::string& url) {
+    std::printf("frame %lu\n", frame);
+    std::fflush(stdout);
+    qiv::StartGameHostThread(program, frame, url);
+  };
+  qiv::CKestrel_Q7Dlg frame(std::move(hooks));
+
+  Glib::signal_timeout().connect(
+      [&frame] {
+        if (frame.host_window() == 0) return true;
+        std::printf("host %lu\n", frame.host_window());
+        std::fflush(stdout);
+        return false;
+      },
+      20);
+  g_unix_signal_add(
+      SIGHUP,
+      [](gpointer data) -> gboolean {
+        qiv::test::AnswerNextBox(qiv::kMessageBoxConfirm);
+        static_cast<qiv::CKestrel_Q7Dlg*>(data)->OnCommand(1001);
+        return G_SOURCE_CONTINUE;
+      },
+      &frame);
+
+  const int result = frame.RunModal();
+  std::printf("closed\n");
+  std::fflush(stdout);
+  return result;
+}

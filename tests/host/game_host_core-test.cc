@@ -1,0 +1,174 @@
+// The window-free half of the game host: its command line, the cookie
+// hand-over file and the rule that picks the cookies the host sets.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/dispatch.h"
+#include "host/cookie_hand_over.h"
+#include "host/game_host_start.h"
+#include "platform/folders.h"
+
+namespace qiv {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string HandOverPath() {
+  const auto path = HandOverFilePath();
+  EXPECT_TRUE(path.has_value());
+  return path.value_or("");
+}
+
+struct SplitCase {
+  const char* handed_over;
+  const char* existing;
+  std::vector<std::string> set;
+};
+
+TEST(CookiePiecesToSet, SplitsSkipsWhatTheStoreHoldsAndTrims) {
+  const SplitCase cases[] = {
+      {"a=1; b=2", "a=1", {"b=2"}},
+      {"a=1; b=2", "", {"a=1", "b=2"}},
+      // The remainder after a final ";" is empty, and an empty piece is
+      // always found in the existing text.
+      {"a=1;", "", {"a=1"}},
+      {"a=1;;b=2", "", {"a=1", "b=2"}},
+      // The test is on substrings: a=1 hides in xa=12.
+      {"a=1; c=3", "xa=12", {"c=3"}},
+      // The piece is tested as cut, with its leading space: " b=2" is not in
+      // "b=2" when nothing precedes it.
+      {"a=1; b=2", "b=2", {"a=1", "b=2"}},
+      {"a=1; b=2", "z=0; b=2", {"a=1"}},
+      {" \tq=1 \r", "", {"q=1"}},
+      {"  ;   ", "", {}},
+      {"", "a=1", {}},
+      {"qiv_session=8f3a; qiv_account=%E7%8E%A9; lang=zh", "qiv_session=8f3a; qiv_account=%E7%8E%A9", {"lang=zh"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THAT(CookiePiecesToSet(c.handed_over, c.existing), ElementsAreArray(c.set))
+        << "hand-over \"" << c.handed_over << "\", existing \"" << c.existing << "\"";
+  }
+}
+
+TEST(HostCommandLine, CarriesTheWholeAddressAndTheMarkerLast) {
+  EXPECT_EQ(BuildHostCommandLine("/opt/q iv/qiv_jorv", 4194311, "http://h/play_gamecode?svname=S1", true),
+            "\"/opt/q iv/qiv_jorv\" -frameWnd=4194311 -gameurl=http://h/play_gamecode?svname=S1 -spCookie=");
+  EXPECT_EQ(BuildHostCommandLine("/p", 7, "http://h/x", false), "\"/p\" -frameWnd=7 -gameurl=http://h/x");
+
+  // A long address is not cut: the host reads back exactly what was sent.
+  const std::string url = "http://127.0.0.1:18631/play_gamecode?svname=S1&t=" + std::string(3000, 'k') + "&end=1";
+  const std::string line = BuildHostCommandLine("/usr/bin/qiv_jorv", 123456, url, true);
+  EXPECT_GT(line.size(), 1024u);
+  const HostParams parsed = ParseHostParams(line);
+  EXPECT_EQ(parsed.frame_window, 123456);
+  EXPECT_EQ(parsed.game_url, url + " ");
+  EXPECT_TRUE(parsed.cookie_marker);
+
+  const HostParams plain = ParseHostParams(BuildHostCommandLine("/p", 99, url, false));
+  EXPECT_EQ(plain.game_url, url);
+  EXPECT_FALSE(plain.cookie_marker);
+}
+
+TEST(HandOverFile, IsPrivateAndGoneOnceTaken) {
+  const std::string path = HandOverPath();
+  ASSERT_EQ(path, *TempFolder() + "tarnix_qiv_sync.tmp");
+  ASSERT_TRUE(WriteHandOverFile(path, "a=1; b=2"));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadFile(path), "a=1; b=2");  // no line end appended
+
+  EXPECT_EQ(TakeHandedOverCookies(), "a=1; b=2");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  // No file: no cookies, and nothing fails.
+  EXPECT_EQ(TakeHandedOverCookies(), "");
+
+  // A file someone left readable is made private when it is written again.
+  std::ofstream(path) << "old text that is longer";
+  chmod(path.c_str(), 0644);
+  ASSERT_TRUE(WriteHandOverFile(path, "c=3"));
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadFile(path), "c=3");
+
+  // Only the first line counts; a line end written elsewhere is no part of it.
+  std::ofstream(path) << "d=4; e=5\r\nsecond=line\n";
+  EXPECT_EQ(TakeHandedOverCookies(), "d=4; e=5");
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  // A text far beyond any cookie text is not imported in part.
+  std::ofstream(path) << "big=" << std::string(kMaxHandOverBytes, 'x');
+  EXPECT_EQ(TakeHandedOverCookies(), "");
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(HandOverFile, NeverGoesThroughASymbolicLink) {
+  const std::string path = HandOverPath();
+  const std::string target = std::string(std::getenv("QIV_TEST_ROOT")) + "/victim.txt";
+  std::ofstream(target) << "keep me";
+  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+
+  EXPECT_FALSE(WriteHandOverFile(path, "a=1"));
+  EXPECT_EQ(ReadFile(target), "keep me");
+  // The host neither reads through it nor removes what is not its file.
+  EXPECT_EQ(TakeHandedOverCookies(), "");
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(ReadFile(target), "keep me");
+  std::filesystem::remove(path);
+
+  // A FIFO in its place holds up neither side.
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_FALSE(WriteHandOverFile(path, "a=1"));
+  EXPECT_EQ(TakeHandedOverCookies(), "");
+  std::filesystem::remove(path);
+}
+
+// The starter writes the file and starts the program with the whole command
+// line as its one argument; a stand-in program reports what it got.
+TEST(StartGameHost, WritesTheFileAndStartsTheHostWithTheMarker) {
+  const std::string echo_file = std::string(std::getenv("QIV_TEST_ROOT")) + "/echo.txt";
+  setenv("QIV_ECHO_FILE", echo_file.c_str(), 1);
+  GameHostStart start{QIV_ECHO_ARGV0, 4242, "http://127.0.0.1:18631/play_gamecode?svname=S2", "s=9; t=8"};
+  ASSERT_GT(StartGameHost(start), 0);
+  for (int i = 0; i < 500 && ReadFile(echo_file).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ReadFile(echo_file), std::string("1\n\"") + QIV_ECHO_ARGV0 +
+                                     "\" -frameWnd=4242 -gameurl=http://127.0.0.1:18631/play_gamecode?svname=S2"
+                                     " -spCookie=\n");
+  EXPECT_EQ(ReadFile(HandOverPath()), "s=9; t=8");
+
+  // Without a temporary folder there is no file and no marker.
+  std::filesystem::remove(echo_file);
+  std::filesystem::remove(HandOverPath());
+  const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+  chmod(runtime.c_str(), 0755);  // no longer private: refused as a temp folder
+  setenv("TMPDIR", (runtime + "/no-such-folder/x").c_str(), 1);
+  ASSERT_GT(StartGameHost(start), 0);
+  for (int i = 0; i < 500 && ReadFile(echo_file).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  chmod(runtime.c_str(), 0700);
+  EXPECT_EQ(ReadFile(echo_file), std::string("1\n\"") + QIV_ECHO_ARGV0 +
+                                     "\" -frameWnd=4242 -gameurl=http://127.0.0.1:18631/play_gamecode?svname=S2\n");
+  EXPECT_FALSE(std::filesystem::exists(runtime + "/tarnix_qiv_sync.tmp"));
+}
+
+}  // namespace
+}  // namespace qiv
