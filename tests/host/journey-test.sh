@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# The whole journey with the real executable against the demo operator site:
+# the first start installs; the desktop entry starts the launcher; the player
+# signs in and picks a server; the frame shows the game page of the real game
+# host, signed in through the cookie hand-over alone; refresh, fullscreen and
+# back, boss key twice, close.
+#   journey-test.sh <qiv_jorv> <qiv_demo_site> [screenshot folder]
+set -euo pipefail
+exe=$1 site=$2 shots=${3:-}
+port=18631  # where the build's login address points
+root=$QIV_TEST_ROOT
+pids=()
+cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -f $root/site.log ]] && { echo "--- site log" >&2; tail -n 20 "$root/site.log" >&2; }
+  [[ -f $root/launcher.log ]] && { echo "--- launcher log" >&2; tail -n 20 "$root/launcher.log" >&2; }
+  exit 1
+}
+shot() { [[ -z $shots ]] || { mkdir -p "$shots" && import -window root "$shots/$1.png"; }; }
+# waits up to $1 tenths of a second for the command after it to succeed
+wait_for() {
+  local tenths=$1
+  shift
+  for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+count() { grep -c -F -- "$1" "$2" 2>/dev/null || true; }
+logged() { grep -q -F -- "$1" "$root/launcher.log" 2>/dev/null; }
+login_window() { xdotool search --onlyvisible --name '^Vaelor登录器$' 2>/dev/null | head -n1; }
+keys() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; shift; xdotool "$@"; }
+# The game host's pid: the process whose whole command line names a frame.
+host_pid() { pgrep -f -- ' -frameWnd=[0-9]+ -gameurl=' | head -n1; }
+process_runs() { [[ -n $1 ]] && kill -0 "$1" 2>/dev/null && [[ $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) != Z ]]; }
+# "x y width height map-state" of a window.
+geometry() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /Width:/{w=$NF} /Height:/{h=$NF} /Map State:/{m=$NF} END{print x, y, w, h, m}'
+}
+geometry_is() { [[ $(geometry "$1") == "$2" ]]; }
+
+if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then
+  echo "SKIP: port $port is in use; the login address of this build points there" >&2
+  exit 77
+fi
+"$site" --port $port >"$root/site.log" 2>&1 &
+pids+=($!)
+wait_for 100 bash -c "(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null" || fail "the demo site did not start"
+
+cat >"$root/browser.sh" <<EOS
+#!/bin/sh
+printf '%s\n' "\$1" >>'$root/opened.txt'
+EOS
+chmod +x "$root/browser.sh"
+mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
+printf '[Desktop Entry]\nType=Application\nName=Test Browser\nExec=%s %%u\nMimeType=x-scheme-handler/http;\nNoDisplay=true\n' \
+  "$root/browser.sh" >"$XDG_DATA_HOME/applications/test-browser.desktop"
+printf '[Default Applications]\nx-scheme-handler/http=test-browser.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+
+# The first start installs and leaves a desktop entry.
+"$exe" &
+pid=$!
+pids+=($pid)
+wait_for 150 bash -c "[[ -n \$(xdotool search --onlyvisible --name '^Vaelor登录器$' 2>/dev/null) ]]" ||
+  fail "no login window on the first start"
+kill $pid
+wait $pid 2>/dev/null || true
+entry=$HOME/Desktop/qiv《Vaelor》.desktop
+[[ -f $entry ]] || fail "no desktop entry"
+
+# From the desktop entry, with the debug log of the launcher and its host.
+G_MESSAGES_DEBUG=qiv gio launch "$entry" >"$root/launcher.log" 2>&1 &
+wait_for 150 bash -c "[[ -n \$(xdotool search --onlyvisible --name '^Vaelor登录器$' 2>/dev/null) ]]" ||
+  fail "the desktop entry showed no login window"
+window=$(login_window)
+pid=$(xdotool getwindowpid "$window")
+pids+=($pid)
+[[ $(readlink "/proc/$pid/exe") == "$XDG_DATA_HOME/qiv/jorv/qiv_jorv" ]] || fail "the entry started something else"
+wait_for 200 grep -q -F "GET /client/index/jorv/ 200" "$root/site.log" || fail "no sign-in page"
+sleep 1
+
+keys "$window" type --delay 30 'demo'
+keys "$window" key Tab
+keys "$window" type --delay 30 '123456'
+keys "$window" key Return
+wait_for 100 grep -q -F "GET /client/servers/jorv/ 200" "$root/site.log" || fail "no server choice"
+sleep 1
+# The third link of the server choice is the first server, S1双线.
+keys "$window" key Tab Tab Tab Return
+
+frame=
+find_frame() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    if xprop -id "$w" _QIV_SERVER_NAME 2>/dev/null | grep -q '='; then frame=$w; return 0; fi
+  done
+  return 1
+}
+wait_for 150 find_frame || fail "the frame did not open"
+wait_for 150 bash -c "[[ -n \$(pgrep -f -- ' -frameWnd=[0-9]+ -gameurl=') ]]" || fail "no game host"
+host=$(host_pid)
+pids+=($host)
+play="page complete: http://127.0.0.1:$port/game/play_gamecode/jorv/?svname=S1"
+wait_for 300 logged "$play" || fail "the game page did not load in the host"
+wait_for 50 logged "page title: Vaelor · S1双线" || fail "the game page is not signed in"
+! logged "未登录" || fail "the host showed the signed-out page"
+[[ ! -e $XDG_RUNTIME_DIR/tarnix_qiv_sync.tmp ]] || fail "the hand-over file is still there"
+wait_for 50 bash -c "[[ -n \$(xdotool search --onlyvisible --pid $host 2>/dev/null) ]]" || fail "the game host shows no window"
+host_window=$(xdotool search --onlyvisible --pid "$host" 2>/dev/null | head -n1)
+[[ -n $host_window ]] || fail "no window of the game host"
+read -r fx fy fw fh _ <<<"$(geometry "$frame")"
+wait_for 50 geometry_is "$host_window" "$fx $((fy + 30)) $fw $((fh - 30)) IsViewable" ||
+  fail "host at $(geometry "$host_window"), frame at $fx $fy $fw $fh"
+sleep 1.5
+shot journey-game
+
+# Refresh from the title strip.
+xdotool mousemove $((fx + fw - 428 + 39)) $((fy + 15)) click 1
+wait_for 100 bash -c "[[ \$(grep -c -F -- '$play' '$root/launcher.log') -ge 2 ]]" || fail "refresh did not reload"
+
+# Fullscreen: the game covers the screen; F11 brings the strip back.
+xdotool mousemove $((fx + fw - 172 + 42)) $((fy + 15)) click 1
+wait_for 50 geometry_is "$host_window" "0 0 1366 768 IsViewable" || fail "fullscreen host at $(geometry "$host_window")"
+sleep 1
+shot journey-fullscreen
+keys "$frame" key F11
+wait_for 50 geometry_is "$host_window" "$fx $((fy + 30)) $fw $((fh - 30)) IsViewable" ||
+  fail "after fullscreen the host is at $(geometry "$host_window")"
+
+# The boss key hides the frame with the game, and shows both again.
+xdotool key F10
+wait_for 50 bash -c "[[ \$(xwininfo -id $host_window | awk '/Map State:/{print \$NF}') != IsViewable ]]" ||
+  fail "the boss key left the game on screen"
+xdotool key F10
+wait_for 50 bash -c "[[ \$(xwininfo -id $host_window | awk '/Map State:/{print \$NF}') == IsViewable ]]" ||
+  fail "the boss key did not bring the game back"
+
+# Close from the title strip, confirmed: the launcher and the host end.
+xdotool mousemove $((fx + fw - 28 + 14)) $((fy + 13)) click 1
+wait_for 50 bash -c "[[ -n \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v '^$frame\$') ]]" ||
+  fail "no close prompt"
+box=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v "^$frame\$" | head -n1)
+keys "$box" key Return
+wait_for 50 bash -c "! kill -0 $pid 2>/dev/null" || fail "confirm did not end the launcher"
+wait_for 20 bash -c "! kill -0 $host 2>/dev/null || [[ \$(awk '{print \$3}' /proc/$host/stat) == Z ]]" ||
+  fail "the game host outlived the frame's close"
+echo "journey done: signed in, game shown in the frame, refresh, fullscreen and back, boss key, close"
