@@ -9,7 +9,7 @@ packages=(
   libglib2.0-dev-bin libcpp-httplib-dev
   libgtest-dev libgmock-dev
   fonts-wqy-microhei fonts-dejavu-core
-  xvfb xauth openbox xdotool x11-utils dbus dbus-x11 trayer imagemagick
+  xvfb xauth openbox xdotool x11-utils dbus dbus-x11 trayer imagemagick procps libglib2.0-bin
 )
 
 sudo=()

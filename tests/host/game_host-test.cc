@@ -21,7 +21,9 @@
 
 #include "frame_test_support.h"
 #include "host/cookie_hand_over.h"
+#include "host/game_host_start.h"
 #include "platform/folders.h"
+#include "platform/process.h"
 #include "platform/window_messages.h"
 #include "support/demo_site_process.h"
 
@@ -345,6 +347,25 @@ TEST_F(GameHostTest, AHostThatCrashesLeavesTheFrameRunning) {
   // And still closes promptly.
   frame.Signal(SIGHUP);
   EXPECT_TRUE(WaitFor([&] { return frame.Has("closed"); }, 10s)) << frame.Log();
+}
+
+// A host told of a frame window that does not exist takes its hand-over file,
+// shows nothing and ends by itself.
+TEST_F(GameHostTest, AHostWhoseFrameIsGoneEndsQuietly) {
+  ASSERT_TRUE(WriteHandOverFile(HandOverPath(), "a=1"));
+  const std::string line = BuildHostCommandLine(QIV_JORV, 0x1ffffff0, site_->Url(kPlayS1), true);
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t pid = StartProcess(line);
+  ASSERT_GT(pid, 0);
+  int status = -1;
+  ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10s)) << "the host did not end";
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  std::printf("host of a missing frame ended after %lld ms\n", static_cast<long long>(took.count()));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_LE(took.count(), 4000);
+  EXPECT_FALSE(std::filesystem::exists(HandOverPath()));
+  // It never showed a window of its own.
+  EXPECT_FALSE(Shell("xdotool search --onlyvisible --pid " + std::to_string(pid) + " >/dev/null 2>&1"));
 }
 
 }  // namespace
