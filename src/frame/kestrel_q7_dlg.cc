@@ -2,9 +2,7 @@
 
 #include <gdk/gdkx.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -29,7 +27,7 @@ namespace {
 // The area below the strip until the game covers it.
 constexpr double kGameAreaGrey = 0x12 / 255.0;
 // Pixels the pointer must travel with the button held before a drag starts,
-// so that a double-click is not swallowed by a window-manager move.
+// so that a click or a double-click never nudges the window.
 constexpr double kDragThreshold = 3;
 constexpr int kRefitDelayMs = 10;
 constexpr auto kHostClosePause = std::chrono::milliseconds(50);
