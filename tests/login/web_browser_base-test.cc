@@ -189,7 +189,7 @@ class WebBrowserBaseTest : public testing::Test {
   void SignIn(TestBrowser& browser) {
     Evaluate(browser.web_view(),
              "var f = document.getElementById('signin'); f.account.value = 'demo';"
-             "f.password.value = '123456'; f.submit(); 'sent'");
+             "f.password.value = '123456'; f.requestSubmit(); 'sent'");
     ASSERT_TRUE(RunUntil([&] { return browser.Completed("/client/servers/jorv/"); }));
   }
 
@@ -268,6 +268,12 @@ TEST_F(WebBrowserBaseTest, PageLoadsWhileHiddenAndSignInCookiesCanBeRead) {
   SignIn(browser);
   EXPECT_THAT(browser.navigations, Contains(HasSubstr("/client/login/jorv/")));
   EXPECT_THAT(Evaluate(browser.web_view(), "document.body.innerText"), HasSubstr("欢迎回来，demo"));
+
+  // The ticked remember box brings the account back on the next visit.
+  browser.completions.clear();
+  ASSERT_TRUE(browser.NavigateTo(entry));
+  ASSERT_TRUE(RunUntil([&] { return browser.Completed("/client/index/jorv/"); }));
+  EXPECT_EQ(Evaluate(browser.web_view(), "document.getElementById('signin').account.value"), "demo");
 
   qiv::WebContext& web = qiv::WebContext::Default();
   const std::string root = site_->Url("/");
