@@ -1,5 +1,6 @@
 #include "host/game_host.h"
 
+#include <glib.h>
 #include <glibmm/main.h>
 
 #include <cstdint>
@@ -20,7 +21,13 @@ void StartGameHostThread(const std::string& program, WindowId frame_window, cons
   start.frame_window = static_cast<std::int32_t>(frame_window);
   start.game_url = game_url;
   start.cookie_text = WebContext::Default().CookieText(CookieUrl());
-  std::thread([start = std::move(start)] { StartGameHost(start); }).detach();
+  std::thread([start = std::move(start)] {
+    // Reaped on the main loop when it ends, so a host that ends first does
+    // not linger as a zombie beside a running launcher.
+    if (const int pid = StartGameHost(start); pid > 0) {
+      g_child_watch_add(pid, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
+    }
+  }).detach();
 }
 
 void UseGameHostWebData() {

@@ -330,7 +330,8 @@ TEST_F(GameHostTest, AHostThatCrashesLeavesTheFrameRunning) {
   ASSERT_EQ(hosts.size(), 1u);
 
   kill(hosts[0], SIGKILL);
-  ASSERT_TRUE(WaitFor([&] { return !ProcessRuns(hosts[0]); }, 5s));
+  // The launcher reaps it: no zombie stays beside the running frame.
+  ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists("/proc/" + std::to_string(hosts[0])); }, 5s));
   std::this_thread::sleep_for(1s);
   EXPECT_TRUE(frame.Running());
   ASSERT_TRUE(WindowExists(socket));
