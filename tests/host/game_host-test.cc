@@ -73,15 +73,20 @@ bool ProcessRuns(pid_t pid) {
   return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
 }
 
-// The game hosts started from our qiv_jorv: its whole command line is argv[0].
-std::vector<pid_t> GameHosts() {
+// The game hosts a frame process started from our qiv_jorv: children of
+// that process whose whole command line, argv[0], names a frame. Other tests
+// may run hosts of the same program at the same time.
+std::vector<pid_t> GameHostsOf(pid_t parent) {
   const std::string lead = std::string("\"") + QIV_JORV + "\" -frameWnd=";
   std::vector<pid_t> pids;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string cmdline = ReadFile(entry.path() / "cmdline");
-    if (cmdline.rfind(lead, 0) == 0 && ProcessRuns(std::stoi(name))) pids.push_back(std::stoi(name));
+    const pid_t pid = std::stoi(name);
+    const std::string stat = ReadFile(entry.path() / "stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos || std::atoi(stat.c_str() + close + 4) != parent) continue;
+    if (ReadFile(entry.path() / "cmdline").rfind(lead, 0) == 0 && ProcessRuns(pid)) pids.push_back(pid);
   }
   return pids;
 }
@@ -110,10 +115,13 @@ class FrameProcess {
   }
 
   ~FrameProcess() {
+    const std::vector<pid_t> hosts = Hosts();
     if (pid_ > 0 && Running()) kill(pid_, SIGKILL);
     Reap();
-    for (pid_t host : GameHosts()) kill(host, SIGKILL);
+    for (pid_t host : hosts) kill(host, SIGKILL);
   }
+
+  std::vector<pid_t> Hosts() const { return pid_ > 0 && !reaped_ ? GameHostsOf(pid_) : std::vector<pid_t>{}; }
 
   std::string Log() const { return ReadFile(log_); }
   bool Has(const std::string& part) const { return Log().find(part) != std::string::npos; }
@@ -221,7 +229,7 @@ TEST_F(GameHostTest, TheSignedInGameShowsInTheFrameAndFollowsIt) {
   ASSERT_NE(socket, 0u) << frame.Log();
   const WindowId host = frame.Value("host");
   ASSERT_NE(host, 0u) << frame.Log();
-  const std::vector<pid_t> hosts = GameHosts();
+  const std::vector<pid_t> hosts = frame.Hosts();
   ASSERT_EQ(hosts.size(), 1u);
 
   // The host had read the hand-over file before it announced itself.
@@ -310,7 +318,7 @@ TEST_F(GameHostTest, KillingTheFrameEndsTheHostWithinTwoSeconds) {
   ASSERT_NE(frame.Value("host"), 0u) << frame.Log();
   ASSERT_TRUE(WaitFor([&] { return frame.Has("page title: Vaelor · 未登录"); }, 30s)) << frame.Log();
   std::filesystem::remove(HandOverPath());
-  const std::vector<pid_t> hosts = GameHosts();
+  const std::vector<pid_t> hosts = frame.Hosts();
   ASSERT_EQ(hosts.size(), 1u);
 
   frame.Signal(SIGKILL);
@@ -326,7 +334,7 @@ TEST_F(GameHostTest, AHostThatCrashesLeavesTheFrameRunning) {
   FrameProcess frame(site_->Url(kPlayS1), std::nullopt);
   const WindowId socket = frame.Value("frame");
   ASSERT_NE(frame.Value("host"), 0u) << frame.Log();
-  const std::vector<pid_t> hosts = GameHosts();
+  const std::vector<pid_t> hosts = frame.Hosts();
   ASSERT_EQ(hosts.size(), 1u);
 
   kill(hosts[0], SIGKILL);

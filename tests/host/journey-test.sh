@@ -31,8 +31,9 @@ count() { grep -c -F -- "$1" "$2" 2>/dev/null || true; }
 logged() { grep -q -F -- "$1" "$root/launcher.log" 2>/dev/null; }
 login_window() { xdotool search --onlyvisible --name '^Vaelor登录器$' 2>/dev/null | head -n1; }
 keys() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; shift; xdotool "$@"; }
-# The game host's pid: the process whose whole command line names a frame.
-host_pid() { pgrep -f -- ' -frameWnd=[0-9]+ -gameurl=' | head -n1; }
+# The game host's pid: the launcher's child whose whole command line names a
+# frame (other tests may run hosts of their own meanwhile).
+host_pid() { pgrep -P "$pid" -f -- ' -frameWnd=[0-9]+ -gameurl=' | head -n1; }
 process_runs() { [[ -n $1 ]] && kill -0 "$1" 2>/dev/null && [[ $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) != Z ]]; }
 # "x y width height map-state" of a window.
 geometry() {
@@ -99,7 +100,7 @@ find_frame() {
   return 1
 }
 wait_for 150 find_frame || fail "the frame did not open"
-wait_for 150 bash -c "[[ -n \$(pgrep -f -- ' -frameWnd=[0-9]+ -gameurl=') ]]" || fail "no game host"
+wait_for 150 bash -c "[[ -n \$(pgrep -P $pid -f -- ' -frameWnd=[0-9]+ -gameurl=') ]]" || fail "no game host"
 host=$(host_pid)
 pids+=($host)
 play="page complete: http://127.0.0.1:$port/game/play_gamecode/jorv/?svname=S1"
