@@ -253,6 +253,20 @@ TEST_F(GameHostTest, TheSignedInGameShowsInTheFrameAndFollowsIt) {
   std::this_thread::sleep_for(1500ms);  // page artwork settles
   Screenshot("game-host-in-frame.png");
 
+  // The game page offers no context menu of the browser.
+  const auto visible_windows = [&] {
+    FILE* out = popen(("xdotool search --onlyvisible --pid " + std::to_string(hosts[0]) + " 2>/dev/null").c_str(), "r");
+    int n = 0;
+    for (char line[64]; out && fgets(line, sizeof line, out);) ++n;
+    if (out) pclose(out);
+    return n;
+  };
+  const int windows_before = visible_windows();
+  Xdotool("mousemove " + std::to_string(g.x + 683) + " " + std::to_string(g.y + 300) + " click 3");
+  std::this_thread::sleep_for(700ms);
+  EXPECT_EQ(visible_windows(), windows_before) << "a menu opened over the game";
+  Xdotool("key Escape");
+
   // A click beside the links writes nothing; Tab then reaches the first
   // link, which opens a new window: it goes to the default browser, and the
   // click is in the debug log with the link's address.
