@@ -40,7 +40,10 @@ CCustomMessageBox::CCustomMessageBox(Gtk::Window* owner) : owner_(owner) {
 }
 
 CCustomMessageBox::~CCustomMessageBox() {
+  shown_idle_.disconnect();
   if (loop_ && loop_->is_running()) loop_->quit();
+  // Unparented first, so each button lets go of its own input window itself.
+  for (CTouchButton* button : {&confirm_, &cancel_, &close_}) surface_.remove(*button);
 }
 
 void CCustomMessageBox::PlaceButton(CTouchButton& button, int x, int y, int width, int height, int normal, int hover,
@@ -63,14 +66,21 @@ int CCustomMessageBox::DoModal() {
   ended_ = false;
   set_modal(true);
   loop_ = Glib::MainLoop::create(false);
+  // The box may be answered and gone before an idle runs: keep the idle's
+  // connection so it can be cut.
   auto shown = signal_map_event().connect([this](GdkEventAny*) {
-    Glib::signal_idle().connect_once([this] { shown_.emit(); });
+    shown_idle_.disconnect();
+    shown_idle_ = Glib::signal_idle().connect([this] {
+      shown_.emit();
+      return false;
+    });
     return false;
   });
   show();
   present();
   if (!ended_) loop_->run();
   shown.disconnect();
+  shown_idle_.disconnect();
   hide();
   set_modal(false);
   loop_.reset();

@@ -75,6 +75,7 @@ class CCustomMessageBox : public Gtk::Window {
   int result_ = kMessageBoxCancel;
   bool ended_ = false;
   sigc::signal<void()> shown_;
+  sigc::connection shown_idle_;
 };
 
 }  // namespace qiv
