@@ -57,6 +57,21 @@ std::string_view CutUtf8(std::string_view text, std::size_t max_chars) {
   return text.substr(0, pos);
 }
 
+std::string ToValidUtf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::size_t length = Utf8SequenceLength(bytes, pos);
+    if (length == 1 && static_cast<unsigned char>(bytes[pos]) >= 0x80) {
+      text += "\xEF\xBF\xBD";
+    } else {
+      text.append(bytes.substr(pos, length));
+    }
+    pos += length;
+  }
+  return text;
+}
+
 std::string Utf8ToUtf16Le(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 2);

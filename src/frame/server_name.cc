@@ -12,22 +12,6 @@ int HexValue(char c) {
   return -1;
 }
 
-// Ill-formed bytes become U+FFFD, as a UTF-8 decoder reading the text would.
-std::string ValidUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = Utf8SequenceLength(text, i);
-    if (n == 1 && static_cast<unsigned char>(text[i]) >= 0x80) {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out.append(text.substr(i, n));
-    }
-    i += n;
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string PercentDecode(std::string_view text) {
@@ -49,7 +33,7 @@ std::string PercentDecode(std::string_view text) {
 }
 
 std::string ExtractServerName(std::string_view game_url) {
-  const std::string text = ValidUtf8(PercentDecode(game_url));
+  const std::string text = ToValidUtf8(PercentDecode(game_url));
   const std::string_view view(text);
   const auto at = view.find("svname");
   if (at == std::string_view::npos) return {};

@@ -20,22 +20,6 @@ int Base64Value(unsigned char c) {
   return -1;
 }
 
-// Keeps well-formed UTF-8 and turns every other byte into U+FFFD.
-std::string ValidUtf8(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    const std::size_t length = Utf8SequenceLength(bytes, pos);
-    if (length == 1 && static_cast<unsigned char>(bytes[pos]) >= 0x80) {
-      text += "\xEF\xBF\xBD";
-    } else {
-      text.append(bytes.substr(pos, length));
-    }
-    pos += length;
-  }
-  return text;
-}
-
 // X keysyms of the keys with a rule of their own.
 constexpr std::uint32_t kKeyTab = 0xff09;
 constexpr std::uint32_t kKeyLeftTab = 0xfe20;  // Shift+Tab
@@ -90,7 +74,7 @@ std::string DecodeSavedText(std::string_view stored) {
       bytes += static_cast<char>((bits >> bit_count) & 0xFF);
     }
   }
-  return ValidUtf8(bytes);
+  return ToValidUtf8(bytes);
 }
 
 std::string NormaliseSwitch(std::string_view value) { return value == "0" ? "0" : "1"; }

@@ -16,20 +16,12 @@
 #include "config/profile_file.h"
 #include "config/zip_builder.h"
 #include "platform/machine_store.h"
+#include "support/files.h"
 
 namespace qiv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Spit(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
 // Original paths of everything in the user's Trash.
 std::set<std::string> TrashedPaths() {
@@ -37,7 +29,7 @@ std::set<std::string> TrashedPaths() {
   const fs::path info = fs::path(g_get_user_data_dir()) / "Trash/info";
   if (!fs::exists(info)) return paths;
   for (const auto& entry : fs::directory_iterator(info)) {
-    std::istringstream lines(Slurp(entry.path()));
+    std::istringstream lines(test::ReadFileBytes(entry.path()));
     for (std::string line; std::getline(lines, line);) {
       if (line.rfind("Path=", 0) != 0) continue;
       char* path = g_uri_unescape_string(line.c_str() + 5, nullptr);
@@ -106,24 +98,24 @@ TEST_F(UninstallTest, TheRemovalStageLeavesOnlyWhatStays) {
 }
 
 TEST_F(UninstallTest, AMenuGroupThatStillHoldsAFileStaysWithItsParent) {
-  Spit(Group() / "notes.txt", "mine");
+  test::WriteFileBytes(Group() / "notes.txt", "mine");
   RemoveInstallation("-u " + Installed().string(), places_);
   EXPECT_FALSE(fs::exists(Group() / "Vaelor.desktop"));
-  EXPECT_EQ(Slurp(Group() / "notes.txt"), "mine");
+  EXPECT_EQ(test::ReadFileBytes(Group() / "notes.txt"), "mine");
   EXPECT_TRUE(fs::is_directory(Group().parent_path()));
 }
 
 TEST_F(UninstallTest, APathWithSpacesDeletesExactlyThatFile) {
   const fs::path folder = root_ / "my games";
   fs::create_directories(folder / "res");
-  Spit(folder / "qiv jorv", "the program");
-  Spit(folder / "qiv", "a neighbour");
-  Spit(root_ / "my", "another neighbour");
+  test::WriteFileBytes(folder / "qiv jorv", "the program");
+  test::WriteFileBytes(folder / "qiv", "a neighbour");
+  test::WriteFileBytes(root_ / "my", "another neighbour");
   RemoveInstallation("-u " + (folder / "qiv jorv").string(), places_);
   EXPECT_FALSE(fs::exists(folder / "qiv jorv"));
   EXPECT_FALSE(fs::exists(folder / "res"));
-  EXPECT_EQ(Slurp(folder / "qiv"), "a neighbour");
-  EXPECT_EQ(Slurp(root_ / "my"), "another neighbour");
+  EXPECT_EQ(test::ReadFileBytes(folder / "qiv"), "a neighbour");
+  EXPECT_EQ(test::ReadFileBytes(root_ / "my"), "another neighbour");
 }
 
 TEST_F(UninstallTest, ShortOrMissingPathsRemoveOnlyTheEntries) {
@@ -153,9 +145,9 @@ TEST_F(UninstallTest, TheConfirmedStageStartsTheCopyAndDeletesTheMachineEntry) {
   // The copy got its run permission and was started with the whole command
   // line as its only argument.
   const fs::path copy = root_ / "data/cache/q7jorvtmpu.exe";
-  EXPECT_EQ(Slurp(copy), Slurp(Installed()));
+  EXPECT_EQ(test::ReadFileBytes(copy), test::ReadFileBytes(Installed()));
   EXPECT_EQ(fs::status(copy).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
-  EXPECT_EQ(Slurp(echo), "1\n-u " + Installed().string() + "\n");
+  EXPECT_EQ(test::ReadFileBytes(echo), "1\n-u " + Installed().string() + "\n");
   EXPECT_FALSE(fs::exists(MachineEntry()));
   // Nothing else is touched by this stage.
   EXPECT_TRUE(fs::exists(DesktopEntry()));
@@ -165,7 +157,7 @@ TEST_F(UninstallTest, TheConfirmedStageStartsTheCopyAndDeletesTheMachineEntry) {
 
 TEST_F(UninstallTest, ACopyThatCannotStartKeepsTheMachineEntry) {
   // The cache folder's name is taken by a file, so no copy can be made.
-  Spit(root_ / "data/cache", "in the way");
+  test::WriteFileBytes(root_ / "data/cache", "in the way");
   places_.running_executable = Installed().string();
   EXPECT_EQ(StartRemovalStage(places_), -1);
   EXPECT_TRUE(fs::exists(MachineEntry()));

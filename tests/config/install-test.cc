@@ -13,20 +13,12 @@
 #include "config/profile_file.h"
 #include "config/zip_builder.h"
 #include "platform/process.h"
+#include "support/files.h"
 
 namespace qiv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Spit(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
 struct stat Stat(const fs::path& path) {
   struct stat st{};
@@ -36,14 +28,14 @@ struct stat Stat(const fs::path& path) {
 
 // The shipped archive's members, packed the way the build packs them.
 std::string ShippedArchive() {
-  return testing_zip::BuildZip({{"systemset.ini", Slurp(QIV_SOURCE_DIR "/res/defaults/systemset.ini"), 1767225600u},
-                                {"uninstall.ico", Slurp(QIV_UNINSTALL_ICON), 1767225600u}});
+  return testing_zip::BuildZip({{"systemset.ini", test::ReadFileBytes(QIV_SOURCE_DIR "/res/defaults/systemset.ini"), 1767225600u},
+                                {"uninstall.ico", test::ReadFileBytes(QIV_UNINSTALL_ICON), 1767225600u}});
 }
 
 // This test program carries the launcher's version block, so its copies serve
 // as launcher builds; a newer build is one with a raised version.
 std::string Build(const std::string& version) {
-  std::string bytes = Slurp(ExecutablePath());
+  std::string bytes = test::ReadFileBytes(ExecutablePath());
   if (version != "1.0.1.0") {
     for (std::size_t at = 0; (at = bytes.find("FileVersion=1.0.1.0", at)) != std::string::npos;) {
       bytes.replace(at, 19, "FileVersion=" + version);
@@ -73,7 +65,7 @@ class InstallTest : public testing::Test {
 
   std::string WriteBuild(const fs::path& folder, const std::string& version) {
     const fs::path path = folder / "qiv_jorv";
-    Spit(path, Build(version));
+    test::WriteFileBytes(path, Build(version));
     fs::permissions(path, fs::perms(0755));
     return path.string();
   }
@@ -114,32 +106,32 @@ TEST_F(InstallTest, FirstStartCreatesEverything) {
   InstallLauncher(places_, payload_);
 
   // The executable, copied with its run permission.
-  EXPECT_EQ(Slurp(Installed()), Slurp(places_.running_executable));
+  EXPECT_EQ(test::ReadFileBytes(Installed()), test::ReadFileBytes(places_.running_executable));
   EXPECT_EQ(Stat(Installed()).st_mode & 0777, 0755u);
 
   // The default files, the marker and the consumed first start.
-  EXPECT_EQ(Slurp(Data() / "res/uninstall.ico"), Slurp(QIV_UNINSTALL_ICON));
+  EXPECT_EQ(test::ReadFileBytes(Data() / "res/uninstall.ico"), test::ReadFileBytes(QIV_UNINSTALL_ICON));
   EXPECT_EQ(Stat(Data() / "res/uninstall.ico").st_mtime, 1767225600);
   EXPECT_EQ(Setting("Setting", "start"), "1001");
   EXPECT_EQ(Setting("Start", "firststart"), "0");
   EXPECT_EQ(Setting("Setting", "screentoggle"), "F10");
   EXPECT_EQ(Setting("Info", "rem"), "1");
-  const std::string settings = Slurp(Settings());
+  const std::string settings = test::ReadFileBytes(Settings());
   EXPECT_EQ(settings.rfind("[Info]\r\ncode=\r\npwd=\r\nrem=1\r\n[Setting]\r\n", 0), 0u) << settings;
 
   // The entries.
   const std::string exec = "Exec=\"" + Installed().string() + "\" ";
-  EXPECT_NE(Slurp(DesktopEntry()).find(exec + "1\n"), std::string::npos) << Slurp(DesktopEntry());
-  EXPECT_NE(Slurp(DesktopEntry()).find("Name=qiv《Vaelor》\n"), std::string::npos);
-  EXPECT_NE(Slurp(GameEntry()).find(exec + "1\n"), std::string::npos);
-  EXPECT_NE(Slurp(GameEntry()).find("Name=Vaelor\n"), std::string::npos);
-  const std::string uninstall = Slurp(UninstallEntry());
+  EXPECT_NE(test::ReadFileBytes(DesktopEntry()).find(exec + "1\n"), std::string::npos) << test::ReadFileBytes(DesktopEntry());
+  EXPECT_NE(test::ReadFileBytes(DesktopEntry()).find("Name=qiv《Vaelor》\n"), std::string::npos);
+  EXPECT_NE(test::ReadFileBytes(GameEntry()).find(exec + "1\n"), std::string::npos);
+  EXPECT_NE(test::ReadFileBytes(GameEntry()).find("Name=Vaelor\n"), std::string::npos);
+  const std::string uninstall = test::ReadFileBytes(UninstallEntry());
   EXPECT_NE(uninstall.find(exec + "-u\n"), std::string::npos) << uninstall;
   EXPECT_NE(uninstall.find("Name=卸载-Vaelor\n"), std::string::npos);
   EXPECT_NE(uninstall.find("Icon=" + (Data() / "res/uninstall.ico").string() + "\n"), std::string::npos);
   for (const auto& entry : {DesktopEntry(), GameEntry(), UninstallEntry()}) {
     EXPECT_EQ(Stat(entry).st_mode & 0777, 0755u) << entry;
-    EXPECT_NE(Slurp(entry).find("[Desktop Entry]\nType=Application\n"), std::string::npos);
+    EXPECT_NE(test::ReadFileBytes(entry).find("[Desktop Entry]\nType=Application\n"), std::string::npos);
   }
 
   // The uninstall entry and its copy in the profile.
@@ -181,15 +173,15 @@ TEST_F(InstallTest, DeletedEntriesComeBack) {
 }
 
 TEST_F(InstallTest, AnExistingMachineEntryAndAMatchingProfileStayAsTheyAre) {
-  Spit(MachineEntry(), "[qivVaelor]\r\nPath=elsewhere\r\n");
+  test::WriteFileBytes(MachineEntry(), "[qivVaelor]\r\nPath=elsewhere\r\n");
   fs::create_directories(fs::path(places_.profile).parent_path());
-  Spit(places_.profile, "[qivVaelor]\r\nPath=" + Installed().string() + "\r\n");
+  test::WriteFileBytes(places_.profile, "[qivVaelor]\r\nPath=" + Installed().string() + "\r\n");
   InstallLauncher(places_, payload_);
-  EXPECT_EQ(Slurp(MachineEntry()), "[qivVaelor]\r\nPath=elsewhere\r\n");
-  EXPECT_EQ(Slurp(places_.profile), "[qivVaelor]\r\nPath=" + Installed().string() + "\r\n");
+  EXPECT_EQ(test::ReadFileBytes(MachineEntry()), "[qivVaelor]\r\nPath=elsewhere\r\n");
+  EXPECT_EQ(test::ReadFileBytes(places_.profile), "[qivVaelor]\r\nPath=" + Installed().string() + "\r\n");
 
   // A profile pointing elsewhere is rewritten whole.
-  Spit(places_.profile, "[qivVaelor]\r\nPath=elsewhere\r\n");
+  test::WriteFileBytes(places_.profile, "[qivVaelor]\r\nPath=elsewhere\r\n");
   InstallLauncher(places_, payload_);
   EXPECT_EQ(ReadProfileString(places_.profile, "qivVaelor", "Path", ""), Installed().string());
   EXPECT_EQ(ReadProfileString(places_.profile, "qivVaelor", "Publisher", ""), "qiv");
@@ -214,7 +206,7 @@ TEST_F(InstallTest, ANewerBuildReplacesTheInstalledOneAndAnEqualOrOlderOneDoesNo
   fs::create_directories(root_ / "newer");
   places_.running_executable = WriteBuild(root_ / "newer", "1.0.2.0");
   InstallLauncher(places_, payload_);
-  EXPECT_EQ(Slurp(Installed()), Slurp(places_.running_executable));
+  EXPECT_EQ(test::ReadFileBytes(Installed()), test::ReadFileBytes(places_.running_executable));
   EXPECT_EQ(FileVersionNumber(Installed().string()), 1020);
   EXPECT_EQ(Stat(Installed()).st_mode & 0777, 0755u);
   EXPECT_EQ(Setting("Setting", "screentoggle"), "F9");
@@ -222,9 +214,9 @@ TEST_F(InstallTest, ANewerBuildReplacesTheInstalledOneAndAnEqualOrOlderOneDoesNo
 
 TEST_F(InstallTest, AnInstalledFileWithoutVersionIsReplaced) {
   fs::create_directories(Data());
-  Spit(Installed(), "not a program");
+  test::WriteFileBytes(Installed(), "not a program");
   InstallLauncher(places_, payload_);
-  EXPECT_EQ(Slurp(Installed()), Slurp(places_.running_executable));
+  EXPECT_EQ(test::ReadFileBytes(Installed()), test::ReadFileBytes(places_.running_executable));
 }
 
 TEST(VersionNumberTest, ComparesDigitStrings) {
@@ -243,19 +235,19 @@ class ExtractDefaultsTest : public InstallTest {};
 
 TEST_F(ExtractDefaultsTest, ThePlayersSettingsFileIsKeptAndTheIconReplaced) {
   fs::create_directories(Data() / "res");
-  Spit(Data() / "res/systemset.ini", "[Setting]\r\nscreentoggle=F7\r\n");
-  Spit(Data() / "res/uninstall.ico", "old icon");
-  Spit(Data() / "res/data.zip", "leftover");
+  test::WriteFileBytes(Data() / "res/systemset.ini", "[Setting]\r\nscreentoggle=F7\r\n");
+  test::WriteFileBytes(Data() / "res/uninstall.ico", "old icon");
+  test::WriteFileBytes(Data() / "res/data.zip", "leftover");
   ExtractDefaults(Data().string(), payload_.archive);
-  EXPECT_EQ(Slurp(Data() / "res/systemset.ini"), "[Setting]\r\nscreentoggle=F7\r\nstart=1001\r\n");
-  EXPECT_EQ(Slurp(Data() / "res/uninstall.ico"), Slurp(QIV_UNINSTALL_ICON));
+  EXPECT_EQ(test::ReadFileBytes(Data() / "res/systemset.ini"), "[Setting]\r\nscreentoggle=F7\r\nstart=1001\r\n");
+  EXPECT_EQ(test::ReadFileBytes(Data() / "res/uninstall.ico"), test::ReadFileBytes(QIV_UNINSTALL_ICON));
   EXPECT_FALSE(fs::exists(Data() / "res/data.zip"));
 }
 
 TEST_F(ExtractDefaultsTest, TheMarkerStopsEverything) {
   fs::create_directories(Data() / "res");
-  Spit(Data() / "res/systemset.ini", "[Setting]\r\nstart=1001\r\n");
-  Spit(Data() / "res/data.zip", "leftover");
+  test::WriteFileBytes(Data() / "res/systemset.ini", "[Setting]\r\nstart=1001\r\n");
+  test::WriteFileBytes(Data() / "res/data.zip", "leftover");
   ExtractDefaults(Data().string(), payload_.archive);
   EXPECT_FALSE(fs::exists(Data() / "res/uninstall.ico"));
   EXPECT_TRUE(fs::exists(Data() / "res/data.zip"));
@@ -268,7 +260,7 @@ TEST_F(ExtractDefaultsTest, AnArchiveThatCannotBeOpenedStillLeavesTheMarker) {
     fs::remove_all(Data());
     fs::create_directories(Data());
     ExtractDefaults(Data().string(), archive);
-    EXPECT_EQ(Slurp(Settings()), "[Setting]\r\nstart=1001\r\n");
+    EXPECT_EQ(test::ReadFileBytes(Settings()), "[Setting]\r\nstart=1001\r\n");
     EXPECT_EQ(Setting("Start", "firststart"), "absent");
   }
 }
@@ -276,15 +268,15 @@ TEST_F(ExtractDefaultsTest, AnArchiveThatCannotBeOpenedStillLeavesTheMarker) {
 TEST_F(InstallTest, AStepThatCannotBeDoneIsSkippedAndTheNextOneRuns) {
   // The data folder cannot be created: something else holds its name.
   fs::create_directories(root_ / "data");
-  Spit(root_ / "data/qiv", "in the way");
+  test::WriteFileBytes(root_ / "data/qiv", "in the way");
   // No desktop folder, and a menu folder that cannot be written.
   places_.desktop = (root_ / "no-desktop").string();
-  Spit(root_ / "data/applications/qiv", "in the way");
+  test::WriteFileBytes(root_ / "data/applications/qiv", "in the way");
 
   InstallLauncher(places_, payload_);
   EXPECT_FALSE(fs::exists(root_ / "no-desktop"));
   EXPECT_FALSE(fs::exists(GameEntry()));
-  EXPECT_EQ(Slurp(root_ / "data/applications/qiv"), "in the way");
+  EXPECT_EQ(test::ReadFileBytes(root_ / "data/applications/qiv"), "in the way");
   EXPECT_EQ(ReadProfileString(MachineEntry(), "qivVaelor", "Path", ""), Installed().string());
   EXPECT_EQ(ReadProfileString(places_.profile, "qivVaelor", "Path", ""), Installed().string());
 
@@ -293,7 +285,7 @@ TEST_F(InstallTest, AStepThatCannotBeDoneIsSkippedAndTheNextOneRuns) {
   fs::remove(root_ / "data/applications/qiv");
   places_.desktop = (root_ / "desktop").string();
   InstallLauncher(places_, payload_);
-  EXPECT_EQ(Slurp(Installed()), Slurp(places_.running_executable));
+  EXPECT_EQ(test::ReadFileBytes(Installed()), test::ReadFileBytes(places_.running_executable));
   EXPECT_TRUE(fs::exists(GameEntry()));
   EXPECT_TRUE(fs::exists(DesktopEntry()));
   EXPECT_EQ(Setting("Start", "firststart"), "0");

@@ -11,18 +11,12 @@
 
 #include "config/settings.h"
 #include "config/utf8.h"
+#include "support/files.h"
 
 namespace qiv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::tm Time(int year, int month, int day, int hour, int minute, int second) {
   std::tm t{};
@@ -70,7 +64,7 @@ class UpdateLogTest : public testing::Test {
 TEST_F(UpdateLogTest, AppendsLinesToOneFile) {
   EXPECT_EQ(WriteUpdateLog("first"), 0);
   EXPECT_EQ(WriteUpdateLog("second"), 0);
-  const std::string log = Slurp(UpdateLogPath());
+  const std::string log = test::ReadFileBytes(UpdateLogPath());
   const std::string first = Utf8ToUtf16Le("\tUpdateModule\tfirst\r\n");
   const std::string second = Utf8ToUtf16Le("\tUpdateModule\tsecond\r\n");
   ASSERT_NE(log.find(first), std::string::npos);
@@ -87,12 +81,12 @@ TEST_F(UpdateLogTest, NoResFolderWritesNothing) {
 
 TEST_F(UpdateLogTest, AnotherWriterHoldingTheFileLosesTheLine) {
   ASSERT_EQ(WriteUpdateLog("kept"), 0);
-  const std::string before = Slurp(UpdateLogPath());
+  const std::string before = test::ReadFileBytes(UpdateLogPath());
   const int holder = open(UpdateLogPath().c_str(), O_RDWR);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
   EXPECT_EQ(WriteUpdateLog("lost"), -1);
-  EXPECT_EQ(Slurp(UpdateLogPath()), before);
+  EXPECT_EQ(test::ReadFileBytes(UpdateLogPath()), before);
   close(holder);
   EXPECT_EQ(WriteUpdateLog("after"), 0);
 }

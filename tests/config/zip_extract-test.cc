@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "config/zip_builder.h"
+#include "support/files.h"
 
 namespace qiv {
 namespace {
@@ -18,13 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing_zip::BuildZip;
 using testing_zip::Member;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 time_t ModifiedTime(const fs::path& path) {
   struct stat st{};
@@ -112,7 +106,7 @@ TEST_F(ExtractArchiveTest, HostileNamesLandInsideTheBaseFolder) {
                               "a/b/base/sub/dir/x8",
                           }));
   EXPECT_FALSE(fs::exists("/etc/qiv-x2"));
-  EXPECT_EQ(Slurp(base_ / "sub/dir/x8"), "eight");
+  EXPECT_EQ(test::ReadFileBytes(base_ / "sub/dir/x8"), "eight");
 }
 
 TEST_F(ExtractArchiveTest, FilesGetTheMemberTimes) {
@@ -145,8 +139,8 @@ TEST_F(ExtractArchiveTest, ChoosesMembersAndReplacesFiles) {
   std::ofstream(base_ / "replaced") << "old";
   const std::string archive = BuildZip({{"kept", "shipped"}, {"replaced", "new"}});
   EXPECT_EQ(ExtractArchive(archive, base_.string(), [](std::string_view name) { return name != "kept"; }), 1);
-  EXPECT_EQ(Slurp(base_ / "kept"), "player's");
-  EXPECT_EQ(Slurp(base_ / "replaced"), "new");
+  EXPECT_EQ(test::ReadFileBytes(base_ / "kept"), "player's");
+  EXPECT_EQ(test::ReadFileBytes(base_ / "replaced"), "new");
 }
 
 TEST_F(ExtractArchiveTest, DamagedArchives) {
@@ -163,9 +157,9 @@ TEST_F(ExtractArchiveTest, DamagedArchives) {
   for (std::size_t i = data; i < data + 8; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5a);
   std::ofstream(base_ / "second") << "good old file";
   EXPECT_EQ(ExtractArchive(damaged, base_.string(), Everything), 2);
-  EXPECT_EQ(Slurp(base_ / "first"), first);
-  EXPECT_EQ(Slurp(base_ / "third"), "3");
-  EXPECT_EQ(Slurp(base_ / "second"), "good old file");
+  EXPECT_EQ(test::ReadFileBytes(base_ / "first"), first);
+  EXPECT_EQ(test::ReadFileBytes(base_ / "third"), "3");
+  EXPECT_EQ(test::ReadFileBytes(base_ / "second"), "good old file");
 
   // Cut short anywhere: whatever comes out is whole, and nothing else appears.
   for (std::size_t size = 0; size < archive.size(); size += 7) {
@@ -175,7 +169,7 @@ TEST_F(ExtractArchiveTest, DamagedArchives) {
     for (const auto& entry : fs::directory_iterator(base_)) {
       const std::string name = entry.path().filename().string();
       const std::string expected = name == "first" ? first : name == "second" ? second : name == "third" ? "3" : "?";
-      EXPECT_EQ(Slurp(entry.path()), expected) << name << " from " << size << " bytes";
+      EXPECT_EQ(test::ReadFileBytes(entry.path()), expected) << name << " from " << size << " bytes";
     }
   }
   EXPECT_EQ(ExtractArchive(archive.substr(0, archive.size() / 2), base_.string(), Everything), -1);

@@ -13,18 +13,12 @@
 #include "platform/file_copy.h"
 #include "platform/machine_store.h"
 #include "config/profile_file.h"
+#include "support/files.h"
 
 namespace qiv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 fs::path TestFolder() {
   const fs::path folder = fs::path(std::getenv("QIV_TEST_ROOT")) /
@@ -70,7 +64,7 @@ TEST(DesktopEntryTest, WrittenEntriesAreExecutableAndReplaceOldOnes) {
   const std::string path = (folder / "Vaelor.desktop").string();
   std::ofstream(path) << "old";
   ASSERT_TRUE(WriteDesktopEntry(path, {"Vaelor", "/x/qiv_jorv", "1", "/x/res/uninstall.ico"}));
-  EXPECT_EQ(Slurp(path),
+  EXPECT_EQ(test::ReadFileBytes(path),
             "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Vaelor\nExec=\"/x/qiv_jorv\" 1\n"
             "Icon=/x/res/uninstall.ico\nTerminal=false\n");
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0755));
@@ -87,16 +81,16 @@ TEST(CopyFileOverTest, ReplacesARunningProgramAndKeepsItsRunPermission) {
     _exit(127);
   }
   // Writing into a running program fails; replacing it does not.
-  for (int i = 0; i < 100 && Slurp("/proc/" + std::to_string(pid) + "/comm") != "sleeper\n"; ++i) usleep(20000);
+  for (int i = 0; i < 100 && test::ReadFileBytes("/proc/" + std::to_string(pid) + "/comm") != "sleeper\n"; ++i) usleep(20000);
   ASSERT_TRUE(CopyFileOver("/bin/true", target.string()));
-  EXPECT_EQ(Slurp(target), Slurp("/bin/true"));
+  EXPECT_EQ(test::ReadFileBytes(target), test::ReadFileBytes("/bin/true"));
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
   EXPECT_EQ(kill(pid, 0), 0);
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
 
   EXPECT_FALSE(CopyFileOver((folder / "absent").string(), target.string()));
-  EXPECT_EQ(Slurp(target), Slurp("/bin/true"));
+  EXPECT_EQ(test::ReadFileBytes(target), test::ReadFileBytes("/bin/true"));
   EXPECT_TRUE(CopyFileOver("/bin/true", (folder / "copy").string(), 0700));
   EXPECT_EQ(fs::status(folder / "copy").permissions() & fs::perms::all, fs::perms(0700));
   // Nothing half-written is left behind.
@@ -110,7 +104,7 @@ TEST(MachineStoreTest, AnEntryIsFilledOnlyWhenCreated) {
   EXPECT_TRUE(CreateMachineEntry(store, "qivVaelor", {{"Path", "/a"}, {"DisplayName", "Vaelor"}}));
   EXPECT_FALSE(CreateMachineEntry(store, "qivVaelor", {{"Path", "/b"}}));
   const std::string entry = MachineEntryPath(store, "qivVaelor");
-  EXPECT_EQ(Slurp(entry), "[qivVaelor]\r\nPath=/a\r\nDisplayName=Vaelor\r\n");
+  EXPECT_EQ(test::ReadFileBytes(entry), "[qivVaelor]\r\nPath=/a\r\nDisplayName=Vaelor\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(store), fs::directory_iterator()), 1);
   EXPECT_TRUE(DeleteMachineEntry(store, "qivVaelor"));
   EXPECT_FALSE(DeleteMachineEntry(store, "qivVaelor"));

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/process.h"
+#include "support/files.h"
 
 namespace qiv {
 namespace {
@@ -15,13 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string g_program_without_version;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class FileVersionTest : public testing::Test {
  protected:
@@ -80,7 +74,7 @@ TEST(VersionBlockTest, TranslationsDecideWhatIsRead) {
 }
 
 TEST_F(FileVersionTest, TruncatedOrDamagedProgramsNeverCrash) {
-  const std::string self = Slurp(ExecutablePath());
+  const std::string self = test::ReadFileBytes(ExecutablePath());
   for (const std::size_t size : {std::size_t{3}, std::size_t{16}, std::size_t{63}, self.size() / 2, self.size() - 1}) {
     const std::string answer = GetFileVersionText(Write("cut", self.substr(0, size)));
     EXPECT_TRUE(answer == "None VerSion Supprot" || answer == "1.0.1.0") << size << ": " << answer;
