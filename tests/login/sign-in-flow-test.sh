@@ -5,13 +5,14 @@
 # server ends sign-in and the frame opens showing that server. A second start
 # is closed from the login window's close prompt.
 #   sign-in-flow-test.sh <qiv_jorv> <qiv_demo_site> [screenshot folder]
-set -euo pipefail
+set -Eeuo pipefail
 exe=$1 site=$2 shots=${3:-}
 port=18631  # where the build's default login address points
 root=$QIV_TEST_ROOT
 pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 fail() {
   echo "FAIL: $*" >&2
@@ -96,16 +97,21 @@ page_changed_from() {
   [[ $first == "$second" ]]
 }
 logged() { grep -q "$1" "$root/site.log"; }
-login_window() { xdotool search --onlyvisible --pid "$1" --name '^Vaelor登录器$' 2>/dev/null | head -n1; }
+# Windows are looked up again whenever they are used: while the window manager
+# takes a new window in, it is briefly not viewable.
+login_window() { xdotool search --onlyvisible --pid "$1" --name '^Vaelor登录器$' 2>/dev/null | head -n1 || true; }
+find_login_window() { window=$(login_window $pid) && [[ -n $window ]]; }
+# The first visible window of the launcher other than the login window.
+find_box() { box=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v "^$window\$" | head -n1) && [[ -n $box ]]; }
+visible_windows() { { xdotool search --onlyvisible --pid $pid 2>/dev/null || true; } | wc -l; }
+login_gone() { local w; w=$(login_window $pid); [[ -z $w || $w == "$frame" ]]; }
 keys() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; shift; xdotool "$@"; }
 
 "$exe" &
 pid=$!
 pids+=($pid)
 window=
-wait_for 150 bash -c "[[ -n \$(xdotool search --onlyvisible --pid $pid --name '^Vaelor登录器$' 2>/dev/null) ]]" ||
-  fail "no login window"
-window=$(login_window $pid)
+wait_for 150 find_login_window || fail "no login window"
 [[ $(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p') == 1351x747 ]] || fail "login window size"
 [[ -x $XDG_DATA_HOME/qiv/jorv/qiv_jorv ]] || fail "the login window showed before the installation"
 wait_for 200 page_shown "$window" || fail "the sign-in page never appeared (brightness $(page_brightness "$window"))"
@@ -126,12 +132,12 @@ wait_for 100 page_changed_from "$window" "$signin" || fail "the server choice ne
 
 # The server choice's first link opens a new window: the default browser gets it.
 shot servers
-before=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l)
+before=$(visible_windows)
 keys "$window" key Tab Return
 wait_for 100 grep -q "/news/" "$root/opened.txt" 2>/dev/null || fail "the new-window link did not reach the default browser"
 [[ $(cat "$root/opened.txt") == "http://127.0.0.1:$port/news/" ]] || fail "opened: $(cat "$root/opened.txt")"
 sleep 0.5
-[[ $(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -eq $before ]] || fail "a window opened in the launcher"
+[[ $(visible_windows) -eq $before ]] || fail "a window opened in the launcher"
 
 # Two more links on is the first server, S1双线.
 keys "$window" key Tab Tab Return
@@ -146,7 +152,7 @@ find_frame() {
 wait_for 150 find_frame || fail "the frame did not open"
 name=$(xprop -id "$frame" -notype _QIV_SERVER_NAME | sed -n 's/^_QIV_SERVER_NAME = "\(.*\)"$/\1/p')
 [[ "[ $name ]" == "[ S1双线 ]" ]] || fail "the frame shows server '$name'"
-[[ -z $(login_window $pid) || $(login_window $pid) == "$frame" ]] || fail "the login window stayed"
+wait_for 50 login_gone || fail "the login window stayed"
 ! logged "GET /game/play_gamecode" || fail "the login form loaded the game page"
 sleep 0.5
 shot frame
@@ -157,23 +163,16 @@ wait $pid 2>/dev/null || true
 "$exe" &
 pid=$!
 pids+=($pid)
-wait_for 150 bash -c "[[ -n \$(xdotool search --onlyvisible --pid $pid --name '^Vaelor登录器$' 2>/dev/null) ]]" ||
-  fail "no login window on the second start"
-window=$(login_window $pid)
-box_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | grep -v "^$2\$" | head -n1; }
+wait_for 150 find_login_window || fail "no login window on the second start"
 keys "$window" key alt+F4
-wait_for 50 bash -c "[[ -n \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v '^$window\$') ]]" ||
-  fail "no close prompt"
-box=$(box_of $pid "$window")
+wait_for 50 find_box || fail "no close prompt"
 shot close-prompt
 keys "$box" key Escape
 wait_for 50 bash -c "[[ -z \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v '^$window\$') ]]" ||
   fail "the prompt did not go"
 kill -0 $pid || fail "cancel ended the launcher"
 keys "$window" key alt+F4
-wait_for 50 bash -c "[[ -n \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v '^$window\$') ]]" ||
-  fail "no close prompt the second time"
-box=$(box_of $pid "$window")
+wait_for 50 find_box || fail "no close prompt the second time"
 keys "$box" key Return
 status=0
 for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
