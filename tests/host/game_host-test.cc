@@ -313,6 +313,22 @@ TEST_F(GameHostTest, TheSignedInGameShowsInTheFrameAndFollowsIt) {
   Xdotool("key F10");
   EXPECT_TRUE(WaitFor([&] { return ServerGeometry(host).viewable; }, 5s));
 
+  // Restored to its smaller size, the frame takes the game along; the game's
+  // size never holds the frame at the larger one.
+  Xdotool("mousemove " + std::to_string(whole.x + whole.width - 57 + 14) + " " + std::to_string(whole.y + 13) +
+          " click 1");
+  g = HostGeometryBecomes(host, [](const Geometry& g) { return g.width == 1000; });
+  EXPECT_EQ(g.width, 1000);
+  EXPECT_EQ(g.height, 700 - kTitleStrip);
+  const Geometry restored = ServerGeometry(socket);
+  EXPECT_EQ(g.x, restored.x);
+  EXPECT_EQ(g.y, restored.y);
+  Xdotool("mousemove " + std::to_string(restored.x + 1000 - 57 + 14) + " " +
+          std::to_string(restored.y - kTitleStrip + 13) + " click 1");
+  g = HostGeometryBecomes(host, [&](const Geometry& g) { return g.width == whole.width; });
+  EXPECT_EQ(g.y, whole.y + kTitleStrip);
+  EXPECT_EQ(g.height, whole.height - kTitleStrip);
+
   // Closing the frame closes the host at once, without its watcher.
   const auto closing = std::chrono::steady_clock::now();
   frame.Signal(SIGHUP);
