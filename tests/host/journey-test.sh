@@ -5,13 +5,14 @@
 # host, signed in through the cookie hand-over alone; refresh, fullscreen and
 # back, boss key twice, close.
 #   journey-test.sh <qiv_jorv> <qiv_demo_site> [screenshot folder]
-set -euo pipefail
+set -Eeuo pipefail
 exe=$1 site=$2 shots=${3:-}
 port=18631  # where the build's login address points
 root=$QIV_TEST_ROOT
 pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 fail() {
   echo "FAIL: $*" >&2
@@ -29,11 +30,17 @@ wait_for() {
 }
 count() { grep -c -F -- "$1" "$2" 2>/dev/null || true; }
 logged() { grep -q -F -- "$1" "$root/launcher.log" 2>/dev/null; }
-login_window() { xdotool search --onlyvisible --name '^Vaelor登录器$' 2>/dev/null | head -n1; }
+# Windows are looked up again whenever they are used: while the window manager
+# takes a new window in, it is briefly not viewable.
+login_window() { xdotool search --onlyvisible --name '^Vaelor登录器$' 2>/dev/null | head -n1 || true; }
+find_login_window() { window=$(login_window) && [[ -n $window ]]; }
+find_host_window() { host_window=$(xdotool search --onlyvisible --pid "$host" 2>/dev/null | head -n1) && [[ -n $host_window ]]; }
+find_box() { box=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v "^$frame\$" | head -n1) && [[ -n $box ]]; }
 keys() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; shift; xdotool "$@"; }
 # The game host's pid: the launcher's child whose whole command line names a
 # frame (other tests may run hosts of their own meanwhile).
-host_pid() { pgrep -P "$pid" -f -- ' -frameWnd=[0-9]+ -gameurl=' | head -n1; }
+host_pid() { pgrep -P "$pid" -f -- ' -frameWnd=[0-9]+ -gameurl=' | head -n1 || true; }
+find_host() { host=$(host_pid) && [[ -n $host ]]; }
 process_runs() { [[ -n $1 ]] && kill -0 "$1" 2>/dev/null && [[ $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) != Z ]]; }
 # "x y width height map-state" of a window.
 geometry() {
@@ -73,9 +80,7 @@ entry=$HOME/Desktop/qiv《Vaelor》.desktop
 
 # From the desktop entry, with the debug log of the launcher and its host.
 G_MESSAGES_DEBUG=qiv gio launch "$entry" >"$root/launcher.log" 2>&1 &
-wait_for 150 bash -c "[[ -n \$(xdotool search --onlyvisible --name '^Vaelor登录器$' 2>/dev/null) ]]" ||
-  fail "the desktop entry showed no login window"
-window=$(login_window)
+wait_for 150 find_login_window || fail "the desktop entry showed no login window"
 pid=$(xdotool getwindowpid "$window")
 pids+=($pid)
 [[ $(readlink "/proc/$pid/exe") == "$XDG_DATA_HOME/qiv/jorv/qiv_jorv" ]] || fail "the entry started something else"
@@ -100,17 +105,14 @@ find_frame() {
   return 1
 }
 wait_for 150 find_frame || fail "the frame did not open"
-wait_for 150 bash -c "[[ -n \$(pgrep -P $pid -f -- ' -frameWnd=[0-9]+ -gameurl=') ]]" || fail "no game host"
-host=$(host_pid)
+wait_for 150 find_host || fail "no game host"
 pids+=($host)
 play="page complete: http://127.0.0.1:$port/game/play_gamecode/jorv/?svname=S1"
 wait_for 300 logged "$play" || fail "the game page did not load in the host"
 wait_for 50 logged "page title: Vaelor · S1双线" || fail "the game page is not signed in"
 ! logged "未登录" || fail "the host showed the signed-out page"
 [[ ! -e $XDG_RUNTIME_DIR/tarnix_qiv_sync.tmp ]] || fail "the hand-over file is still there"
-wait_for 50 bash -c "[[ -n \$(xdotool search --onlyvisible --pid $host 2>/dev/null) ]]" || fail "the game host shows no window"
-host_window=$(xdotool search --onlyvisible --pid "$host" 2>/dev/null | head -n1)
-[[ -n $host_window ]] || fail "no window of the game host"
+wait_for 50 find_host_window || fail "the game host shows no window"
 read -r fx fy fw fh _ <<<"$(geometry "$frame")"
 wait_for 50 geometry_is "$host_window" "$fx $((fy + 30)) $fw $((fh - 30)) IsViewable" ||
   fail "host at $(geometry "$host_window"), frame at $fx $fy $fw $fh"
@@ -140,9 +142,7 @@ wait_for 50 bash -c "[[ \$(xwininfo -id $host_window | awk '/Map State:/{print \
 
 # Close from the title strip, confirmed: the launcher and the host end.
 xdotool mousemove $((fx + fw - 28 + 14)) $((fy + 13)) click 1
-wait_for 50 bash -c "[[ -n \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v '^$frame\$') ]]" ||
-  fail "no close prompt"
-box=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v "^$frame\$" | head -n1)
+wait_for 50 find_box || fail "no close prompt"
 keys "$box" key Return
 wait_for 50 bash -c "! kill -0 $pid 2>/dev/null" || fail "confirm did not end the launcher"
 wait_for 20 bash -c "! kill -0 $host 2>/dev/null || [[ \$(awk '{print \$3}' /proc/$host/stat) == Z ]]" ||
