@@ -153,7 +153,10 @@ wait_for 150 find_frame || fail "the frame did not open"
 name=$(xprop -id "$frame" -notype _QIV_SERVER_NAME | sed -n 's/^_QIV_SERVER_NAME = "\(.*\)"$/\1/p')
 [[ "[ $name ]" == "[ S1双线 ]" ]] || fail "the frame shows server '$name'"
 wait_for 50 login_gone || fail "the login window stayed"
-! logged "GET /game/play_gamecode" || fail "the login form loaded the game page"
+# The game page is asked for once, by the game host: the login form never loads it.
+wait_for 150 logged "GET /game/play_gamecode" || fail "the game host did not load the game page"
+sleep 0.5
+[[ $(grep -c "GET /game/play_gamecode" "$root/site.log") -eq 1 ]] || fail "the login form loaded the game page"
 sleep 0.5
 shot frame
 kill $pid
