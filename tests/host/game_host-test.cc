@@ -26,6 +26,7 @@
 #include "platform/process.h"
 #include "platform/window_messages.h"
 #include "support/demo_site_process.h"
+#include "support/web_page.h"
 
 extern char** environ;
 
@@ -168,7 +169,7 @@ class FrameProcess {
 class GameHostTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    RegisterDefaultBrowser();
+    opened_file_ = test::RegisterRecordingBrowser();
     site_ = new test::DemoSiteProcess();
   }
   static void TearDownTestSuite() {
@@ -176,23 +177,6 @@ class GameHostTest : public testing::Test {
     site_ = nullptr;
   }
 
-  // A stand-in web browser of the temporary home that notes each address.
-  static void RegisterDefaultBrowser() {
-    const std::string root = g_getenv("QIV_TEST_ROOT");
-    opened_file_ = root + "/opened-addresses.txt";
-    const std::string program = root + "/record-address.sh";
-    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened_file_ << "'\n";
-    chmod(program.c_str(), 0755);
-    const std::string applications = std::string(g_get_user_data_dir()) + "/applications";
-    g_mkdir_with_parents(applications.c_str(), 0700);
-    std::ofstream(applications + "/qiv-test-browser.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Test Browser\nExec=" << program
-        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n";
-    g_mkdir_with_parents(g_get_user_config_dir(), 0700);
-    std::ofstream(std::string(g_get_user_config_dir()) + "/mimeapps.list")
-        << "[Default Applications]\nx-scheme-handler/http=qiv-test-browser.desktop\n"
-           "x-scheme-handler/https=qiv-test-browser.desktop\n";
-  }
 
   void SetUp() override { ASSERT_TRUE(site_->started()) << "the demo site did not start"; }
 

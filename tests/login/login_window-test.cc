@@ -12,6 +12,7 @@
 #include "login/login_popup_dlg.h"
 #include "skin/message_box.h"
 #include "support/demo_site_process.h"
+#include "support/web_page.h"
 
 namespace {
 
@@ -25,29 +26,6 @@ using testing::HasSubstr;
 
 constexpr const char* kEntryPath = "/client/index/jorv/?from=launcher";
 constexpr const char* kPlayS1 = "/game/play_gamecode/jorv/?svname=S1%E5%8F%8C%E7%BA%BF";
-
-std::string Evaluate(WebKitWebView* view, const std::string& script) {
-  struct Result {
-    bool done = false;
-    std::string text;
-  };
-  auto result = std::make_shared<Result>();
-  webkit_web_view_evaluate_javascript(
-      view, script.c_str(), -1, nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* async, gpointer data) {
-        std::unique_ptr<std::shared_ptr<Result>> held(static_cast<std::shared_ptr<Result>*>(data));
-        if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, nullptr)) {
-          gchar* text = jsc_value_to_string(value);
-          (*held)->text = text ? text : "";
-          g_free(text);
-          g_object_unref(value);
-        }
-        (*held)->done = true;
-      },
-      new std::shared_ptr<Result>(result));
-  RunUntil([&] { return result->done; }, 10000);
-  return result->text;
-}
 
 }  // namespace
 
@@ -112,7 +90,7 @@ class LoginWindowTest : public testing::Test {
   }
 
   std::string Field(const std::string& name) {
-    return Evaluate(View(), "document.querySelector('#signin [name=" + name + "]').value");
+    return qiv::test::EvaluateScript(View(), "document.querySelector('#signin [name=" + name + "]').value");
   }
 
   static qiv::test::DemoSiteProcess* site_;
@@ -150,7 +128,7 @@ TEST_F(LoginWindowTest, ArtworkFormAndPagePlaces) {
   EXPECT_EQ(PlaceIn(*Page(), Form()), Gdk::Rectangle(0, 60, 888, 534));
   EXPECT_EQ(PlaceIn(Form().minimise_button(), Form()), Gdk::Rectangle(885, 26, 32, 34));
   EXPECT_EQ(PlaceIn(Form().close_button(), Form()), Gdk::Rectangle(907, -2, 42, 44));
-  EXPECT_EQ(Evaluate(View(), "document.title"), "Vaelor · 账号登录");
+  EXPECT_EQ(qiv::test::EvaluateScript(View(), "document.title"), "Vaelor · 账号登录");
 
   // Later loads show the page again but never check the version again.
   webkit_web_view_reload(View());
@@ -192,7 +170,7 @@ TEST_F(LoginWindowTest, OnlyThePlayAddressEndsSignIn) {
   ShowLogin();
   // The capital spelling is an ordinary navigation: captured, not the end.
   const std::string capitals = site_->Url("/game/PLAY_GAMECODE/jorv/?svname=S1");
-  Evaluate(View(), "location.href = '" + capitals + "'; 'sent'");
+  qiv::test::EvaluateScript(View(), "location.href = '" + capitals + "'; 'sent'");
   ASSERT_TRUE(RunUntil([&] { return qiv::CapturedUrl() == capitals; }));
   EXPECT_TRUE(RunUntil([&] { return webkit_web_view_get_uri(View()) == capitals; }, 10000)) << "it was let through";
   ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
@@ -202,14 +180,14 @@ TEST_F(LoginWindowTest, OnlyThePlayAddressEndsSignIn) {
   // Signed in, the chosen server's address ends the login unchanged and is never loaded.
   webkit_web_view_load_uri(View(), site_->Url(kEntryPath).c_str());
   ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
-  Evaluate(View(),
+  qiv::test::EvaluateScript(View(),
            "var f = document.getElementById('signin'); f.account.value = 'demo';"
            "f.password.value = '123456'; f.submit(); 'sent'");
   ASSERT_TRUE(RunUntil([&] { return qiv::CapturedUrl().find("/client/servers/jorv/") != std::string::npos; }, 10000));
   ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
   EXPECT_FALSE(login_->ended());
   const std::string servers = webkit_web_view_get_uri(View());
-  Evaluate(View(), "document.querySelector('a.realm').click(); 'clicked'");
+  qiv::test::EvaluateScript(View(), "document.querySelector('a.realm').click(); 'clicked'");
   ASSERT_TRUE(RunUntil([&] { return login_->ended(); }, 10000));
   EXPECT_EQ(login_->GetGameUrl(), site_->Url(kPlayS1));
   RunFor(300);
@@ -221,7 +199,7 @@ TEST_F(LoginWindowTest, KeysInThePage) {
   ShowLogin();
   ASSERT_TRUE(RunUntil([&] { return Page()->has_focus(); })) << "the page takes the keyboard when it shows";
   // The sign-in page puts its focus into the account field itself.
-  ASSERT_TRUE(RunUntil([&] { return Evaluate(View(), "document.activeElement.name") == "account"; }));
+  ASSERT_TRUE(RunUntil([&] { return qiv::test::EvaluateScript(View(), "document.activeElement.name") == "account"; }));
 
   // Space never reaches the page; Escape changes nothing.
   Keys("type --delay 40 'de mo'");
@@ -235,7 +213,7 @@ TEST_F(LoginWindowTest, KeysInThePage) {
   Keys("key ctrl+a ctrl+x");
   EXPECT_EQ(Field("account"), "");
   Keys("key Tab");
-  EXPECT_EQ(Evaluate(View(), "document.activeElement.name"), "password");
+  EXPECT_EQ(qiv::test::EvaluateScript(View(), "document.activeElement.name"), "password");
   Keys("key ctrl+v");
   EXPECT_EQ(Field("password"), "demo");
   // Ctrl+C copies: select the pasted text, copy, and paste it back doubled.
@@ -244,12 +222,12 @@ TEST_F(LoginWindowTest, KeysInThePage) {
 
   // Enter submits the page's form (a wrong password keeps the sign-in page).
   Keys("key shift+Tab");
-  EXPECT_EQ(Evaluate(View(), "document.activeElement.name"), "account");
+  EXPECT_EQ(qiv::test::EvaluateScript(View(), "document.activeElement.name"), "account");
   Keys("type --delay 40 demo");
   Keys("key Return");
   ASSERT_TRUE(RunUntil([&] { return qiv::CapturedUrl().find("/client/login/jorv/") != std::string::npos; }, 10000));
   ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
-  EXPECT_THAT(Evaluate(View(), "document.body.innerText"), HasSubstr("密码"));
+  EXPECT_THAT(qiv::test::EvaluateScript(View(), "document.body.innerText"), HasSubstr("密码"));
   EXPECT_TRUE(login_->get_visible());
   EXPECT_FALSE(login_->ended());
 }

@@ -25,6 +25,7 @@
 #include "login/web_browser_base.h"
 #include "login/web_context.h"
 #include "support/demo_site_process.h"
+#include "support/web_page.h"
 
 // From gdk/gdkx.h, whose X11 macros clash with the test framework's names.
 extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
@@ -56,30 +57,6 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit
 // Keeps the loop turning for a while, for checks that something does not happen.
 void RunFor(std::chrono::milliseconds span) {
   RunUntil([] { return false; }, span);
-}
-
-std::string Evaluate(WebKitWebView* view, const std::string& script) {
-  struct Result {
-    bool done = false;
-    std::string text;
-  };
-  auto result = std::make_shared<Result>();
-  webkit_web_view_evaluate_javascript(
-      view, script.c_str(), -1, nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* async, gpointer data) {
-        std::unique_ptr<std::shared_ptr<Result>> held(static_cast<std::shared_ptr<Result>*>(data));
-        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, nullptr);
-        if (value) {
-          gchar* text = jsc_value_to_string(value);
-          (*held)->text = text ? text : "";
-          g_free(text);
-          g_object_unref(value);
-        }
-        (*held)->done = true;
-      },
-      new std::shared_ptr<Result>(result));
-  RunUntil([&] { return result->done; });
-  return result->text;
 }
 
 // A loopback port where nothing listens (just let go by this process).
@@ -126,7 +103,7 @@ class TestBrowser : public qiv::CWebBrowserBase {
 class WebBrowserBaseTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    RegisterDefaultBrowser();
+    opened_file_ = qiv::test::RegisterRecordingBrowser();
     site_ = new qiv::test::DemoSiteProcess();
     // Whatever a page asks for, WebKit reaches nothing but loopback: every
     // other host goes to a proxy address where nothing listens.
@@ -141,24 +118,6 @@ class WebBrowserBaseTest : public testing::Test {
     site_ = nullptr;
   }
 
-  // A stand-in web browser of the temporary home: a desktop entry for web
-  // addresses whose program writes each address it gets into a file.
-  static void RegisterDefaultBrowser() {
-    const std::string root = g_getenv("QIV_TEST_ROOT");
-    opened_file_ = root + "/opened-addresses.txt";
-    const std::string program = root + "/record-address.sh";
-    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened_file_ << "'\n";
-    chmod(program.c_str(), 0755);
-    const std::string applications = std::string(g_get_user_data_dir()) + "/applications";
-    g_mkdir_with_parents(applications.c_str(), 0700);
-    std::ofstream(applications + "/qiv-test-browser.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Test Browser\nExec=" << program
-        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n";
-    g_mkdir_with_parents(g_get_user_config_dir(), 0700);
-    std::ofstream(std::string(g_get_user_config_dir()) + "/mimeapps.list")
-        << "[Default Applications]\nx-scheme-handler/http=qiv-test-browser.desktop\n"
-           "x-scheme-handler/https=qiv-test-browser.desktop\n";
-  }
 
   static std::string OpenedAddresses() {
     std::ifstream in(opened_file_);
@@ -187,7 +146,7 @@ class WebBrowserBaseTest : public testing::Test {
   }
 
   void SignIn(TestBrowser& browser) {
-    Evaluate(browser.web_view(),
+    qiv::test::EvaluateScript(browser.web_view(),
              "var f = document.getElementById('signin'); f.account.value = 'demo';"
              "f.password.value = '123456'; f.requestSubmit(); 'sent'");
     ASSERT_TRUE(RunUntil([&] { return browser.Completed("/client/servers/jorv/"); }));
@@ -252,7 +211,7 @@ TEST_F(WebBrowserBaseTest, PageLoadsWhileHiddenAndSignInCookiesCanBeRead) {
   EXPECT_FALSE(browser.FindDocumentWindow()->get_visible());
   ASSERT_FALSE(browser.navigations.empty());
   EXPECT_EQ(browser.navigations.front(), entry);
-  EXPECT_EQ(Evaluate(browser.web_view(), "document.title"), "Vaelor · 账号登录");
+  EXPECT_EQ(qiv::test::EvaluateScript(browser.web_view(), "document.title"), "Vaelor · 账号登录");
 
   ASSERT_TRUE(browser.MoveControl({0, 0, 888, 534}));
   ASSERT_TRUE(RunUntil([&] { return browser.FindDocumentWindow()->get_mapped(); }));
@@ -267,13 +226,13 @@ TEST_F(WebBrowserBaseTest, PageLoadsWhileHiddenAndSignInCookiesCanBeRead) {
 
   SignIn(browser);
   EXPECT_THAT(browser.navigations, Contains(HasSubstr("/client/login/jorv/")));
-  EXPECT_THAT(Evaluate(browser.web_view(), "document.body.innerText"), HasSubstr("欢迎回来，demo"));
+  EXPECT_THAT(qiv::test::EvaluateScript(browser.web_view(), "document.body.innerText"), HasSubstr("欢迎回来，demo"));
 
   // The ticked remember box brings the account back on the next visit.
   browser.completions.clear();
   ASSERT_TRUE(browser.NavigateTo(entry));
   ASSERT_TRUE(RunUntil([&] { return browser.Completed("/client/index/jorv/"); }));
-  EXPECT_EQ(Evaluate(browser.web_view(), "document.getElementById('signin').account.value"), "demo");
+  EXPECT_EQ(qiv::test::EvaluateScript(browser.web_view(), "document.getElementById('signin').account.value"), "demo");
 
   qiv::WebContext& web = qiv::WebContext::Default();
   const std::string root = site_->Url("/");
@@ -335,7 +294,7 @@ TEST_F(WebBrowserBaseTest, NavigationToThePlayAddressCanBeCancelled) {
   const std::string servers = webkit_web_view_get_uri(browser.web_view());
 
   browser.navigations.clear();
-  Evaluate(browser.web_view(), "document.querySelector('a.realm').click(); 'clicked'");
+  qiv::test::EvaluateScript(browser.web_view(), "document.querySelector('a.realm').click(); 'clicked'");
   ASSERT_TRUE(RunUntil([&] { return !browser.navigations.empty(); }));
   EXPECT_EQ(browser.navigations.back(), site_->Url(kPlayS1));
   RunFor(500ms);
@@ -345,10 +304,10 @@ TEST_F(WebBrowserBaseTest, NavigationToThePlayAddressCanBeCancelled) {
 
   // Let through, the same address shows the game page for the signed-in account.
   browser.cancel_play = false;
-  Evaluate(browser.web_view(), "document.querySelector('a.realm').click(); 'clicked'");
+  qiv::test::EvaluateScript(browser.web_view(), "document.querySelector('a.realm').click(); 'clicked'");
   ASSERT_TRUE(RunUntil([&] { return browser.Completed("play_gamecode"); }));
-  EXPECT_EQ(Evaluate(browser.web_view(), "document.getElementById('account').textContent"), "demo");
-  EXPECT_EQ(Evaluate(browser.web_view(), "document.getElementById('server').textContent"), "S1双线");
+  EXPECT_EQ(qiv::test::EvaluateScript(browser.web_view(), "document.getElementById('account').textContent"), "demo");
+  EXPECT_EQ(qiv::test::EvaluateScript(browser.web_view(), "document.getElementById('server').textContent"), "S1双线");
 }
 
 TEST_F(WebBrowserBaseTest, NewWindowLinkGoesToTheDefaultBrowser) {
@@ -361,7 +320,7 @@ TEST_F(WebBrowserBaseTest, NewWindowLinkGoesToTheDefaultBrowser) {
   const std::string game = webkit_web_view_get_uri(browser.web_view());
 
   // A real click: a script's click on such a link is a blocked popup.
-  const std::string box = Evaluate(browser.web_view(),
+  const std::string box = qiv::test::EvaluateScript(browser.web_view(),
                                    "var r = document.getElementById('news').getBoundingClientRect();"
                                    "Math.round(r.left + r.width / 2) + ' ' + Math.round(r.top + r.height / 2)");
   std::istringstream coordinates(box);
