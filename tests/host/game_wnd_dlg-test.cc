@@ -115,6 +115,9 @@ TEST_F(GameWndDlgTest, FollowsTheFramesMessages) {
 TEST_F(GameWndDlgTest, ReportsClicksOnLinksWithTheirAddress) {
   CMyHtmlView* view = dialog_->view();
   ASSERT_NE(view, nullptr);
+  // The start address (nothing listens there) is done with first, so that its
+  // error page cannot take the place of the test page.
+  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(view->web_view()); }, 20000));
   bool loaded = false;
   const gulong handler = g_signal_connect(view->web_view(), "load-changed",
                                           G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer done) {
@@ -130,7 +133,7 @@ TEST_F(GameWndDlgTest, ReportsClicksOnLinksWithTheirAddress) {
 <svg width="20" height="20"><a href="#svg"><rect id="shape" width="20" height="20"/></a></svg>
 </body>)",
                             "http://127.0.0.1:9/game/");
-  ASSERT_TRUE(RunUntil([&] { return loaded; }, 10000));
+  ASSERT_TRUE(RunUntil([&] { return loaded; }, 20000));
   g_signal_handler_disconnect(view->web_view(), handler);
 
   // Each click is dispatched as the page's own script would; a link's
