@@ -9,25 +9,7 @@ set -Eeuo pipefail
 exe=$1 site=$2 shots=${3:-}
 port=18631  # where the build's login address points
 root=$QIV_TEST_ROOT
-pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
-trap cleanup EXIT
-trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -f $root/site.log ]] && { echo "--- site log" >&2; tail -n 20 "$root/site.log" >&2; }
-  [[ -f $root/launcher.log ]] && { echo "--- launcher log" >&2; tail -n 20 "$root/launcher.log" >&2; }
-  exit 1
-}
-shot() { [[ -z $shots ]] || { mkdir -p "$shots" && import -window root "$shots/$1.png"; }; }
-# waits up to $1 tenths of a second for the command after it to succeed
-wait_for() {
-  local tenths=$1
-  shift
-  for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+source "$(dirname "$0")/../support/flow.sh"
 count() { grep -c -F -- "$1" "$2" 2>/dev/null || true; }
 logged() { grep -q -F -- "$1" "$root/launcher.log" 2>/dev/null; }
 # Windows are looked up again whenever they are used: while the window manager
@@ -57,15 +39,7 @@ fi
 pids+=($!)
 wait_for 100 bash -c "(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null" || fail "the demo site did not start"
 
-cat >"$root/browser.sh" <<EOS
-#!/bin/sh
-printf '%s\n' "\$1" >>'$root/opened.txt'
-EOS
-chmod +x "$root/browser.sh"
-mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
-printf '[Desktop Entry]\nType=Application\nName=Test Browser\nExec=%s %%u\nMimeType=x-scheme-handler/http;\nNoDisplay=true\n' \
-  "$root/browser.sh" >"$XDG_DATA_HOME/applications/test-browser.desktop"
-printf '[Default Applications]\nx-scheme-handler/http=test-browser.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+register_recording_browser
 
 # The first start installs and leaves a desktop entry.
 "$exe" &

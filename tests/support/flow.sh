@@ -1,0 +1,39 @@
+# Shared by the whole-process tests: sourced after `exe`, `site`, `shots` and
+# `root` are set. Processes added to `pids` end with the test; a failing
+# command names its line.
+pids=()
+cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+trap cleanup EXIT
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
+
+fail() {
+  echo "FAIL: $*" >&2
+  local log
+  for log in site launcher; do
+    [[ -f $root/$log.log ]] && { echo "--- $log log" >&2; tail -n 20 "$root/$log.log" >&2; }
+  done
+  exit 1
+}
+shot() { [[ -z $shots ]] || { mkdir -p "$shots" && import -window root "$shots/$1.png"; }; }
+
+# waits up to $1 tenths of a second for the command after it to succeed
+wait_for() {
+  local tenths=$1
+  shift
+  for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+# A default web browser of the temporary home that writes every address it is
+# given into $root/opened.txt.
+register_recording_browser() {
+  cat >"$root/browser.sh" <<EOS
+#!/bin/sh
+printf '%s\n' "\$1" >>'$root/opened.txt'
+EOS
+  chmod +x "$root/browser.sh"
+  mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
+  printf '[Desktop Entry]\nType=Application\nName=Test Browser\nExec=%s %%u\nMimeType=x-scheme-handler/http;\nNoDisplay=true\n' \
+    "$root/browser.sh" >"$XDG_DATA_HOME/applications/test-browser.desktop"
+  printf '[Default Applications]\nx-scheme-handler/http=test-browser.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+}
