@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
-  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libminizip-dev zlib1g-dev libx11-dev libxcb1-dev
+  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libsodium-dev libminizip-dev zlib1g-dev libx11-dev libxcb1-dev
   libglib2.0-dev-bin libcpp-httplib-dev
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev minisign libcurl4-openssl-dev curl
   fonts-wqy-microhei fonts-dejavu-core
   xvfb xauth openbox xdotool x11-utils dbus dbus-x11 trayer imagemagick procps libglib2.0-bin
 )

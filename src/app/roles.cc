@@ -13,12 +13,12 @@
 #include "platform/process.h"
 #include "platform/window_property.h"
 #include "skin/message_box.h"
+#include "update/hand_over.h"
+#include "update/update_module.h"
 
 namespace qiv {
 
-void ProcessRoles::RunHandOver(const std::string& /*command_line*/) {
-  // No build to hand over to yet: the start goes on as a launcher.
-}
+void ProcessRoles::RunHandOver(const std::string& command_line) { qiv::RunHandOver(command_line); }
 
 void ProcessRoles::ConfirmUninstall() {
   // Without a display nobody can answer, and no answer counts as cancel.
@@ -57,9 +57,11 @@ int ProcessRoles::RunLauncher() {
     StartGameHostThread(ExecutablePath(), frame_window, game_url);
   };
   // Sign-in comes first. The login window also installs or repairs the
-  // launcher before it shows; the version check joins it with the self-update.
+  // launcher before it shows, and runs the self-update at its first page.
   hooks.run_login = [] {
-    CKestrelLogin login;
+    LoginOptions options;
+    options.run_update = [](const UpdateProgress& progress) { RunUpdate(progress); };
+    CKestrelLogin login(std::move(options));
     login.DoModal();
     return login.GetGameUrl();
   };

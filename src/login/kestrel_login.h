@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "login/update_run.h"
 #include "skin/image.h"
 
 namespace qiv {
@@ -19,9 +20,9 @@ struct LoginOptions {
   std::string entry_page;
   // The installation, run before the window shows.
   std::function<void()> install = [] { InstallForCurrentUser(); };
-  // The version check, run once per sign-in form at its first loaded page. It
-  // may end the process. Empty: no check.
-  std::function<void()> run_update;
+  // The self-update, run on a worker thread once per sign-in form at its
+  // first loaded page. It may end the process. Empty: no update.
+  UpdateRunner run_update;
 
   // Installs or repairs the launcher for the user running it.
   static void InstallForCurrentUser();

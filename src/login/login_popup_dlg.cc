@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "login/kestrel_login.h"
 #include "platform/process.h"
@@ -23,6 +24,8 @@ struct ButtonPlace {
 constexpr ButtonPlace kMinimisePlace{CLoginPopupDlg::kWidth - 165, 26, 32, 34, 320, 321, 322};
 constexpr ButtonPlace kClosePlace{CLoginPopupDlg::kWidth - 143, -2, 42, 44, 323, 324, 325};
 
+constexpr unsigned kProgressDelayMs = 1000;
+
 std::string& CapturedUrlStore() {
   static std::string* const url = new std::string();
   return *url;
@@ -32,18 +35,34 @@ std::string& CapturedUrlStore() {
 
 const std::string& CapturedUrl() { return CapturedUrlStore(); }
 
-WebFormLogin::WebFormLogin(CLoginPopupDlg* host_window, std::function<void()> run_update)
+WebFormLogin::WebFormLogin(CLoginPopupDlg* host_window, UpdateRunner run_update)
     : host_window_(host_window), run_update_(std::move(run_update)) {}
 
 Gtk::Fixed* WebFormLogin::GetHostWindow() { return host_window_; }
 
 void WebFormLogin::OnPageComplete(std::string /*url*/) {
   if (!version_queried_) {
-    // Marked first: the check may turn the main loop, and a page completing
-    // meanwhile must not start a second one.
     version_queried_ = true;
-    if (run_update_) run_update_();
+    if (run_update_) {
+      update_ = std::make_unique<UpdateRun>(
+          run_update_,
+          [this](std::uint64_t bytes, std::uint64_t total) {
+            if (host_window_) host_window_->ShowUpdateProgress(bytes, total);
+          },
+          [this] { OnUpdateDone(); });
+    }
   }
+  // The page shows once the update has let the login go on.
+  if (!update_running()) ShowPage();
+}
+
+void WebFormLogin::OnUpdateDone() {
+  if (host_window_) host_window_->HideUpdateProgress();
+  ShowPage();
+  if (!waiting_play_address_.empty()) TakeAddress(std::exchange(waiting_play_address_, {}));
+}
+
+void WebFormLogin::ShowPage() {
   const bool first_show = control_rect().IsEmpty();
   MoveControl(target_rect_);
   // The page's own focused field takes the player's typing straight away.
@@ -54,18 +73,32 @@ void WebFormLogin::OnPageComplete(std::string /*url*/) {
 
 void WebFormLogin::OnNavigating(std::string url, bool* cancel) {
   // The play address is the end of sign-in; the game page opens elsewhere.
-  if (IsPlayAddress(url)) *cancel = true;
+  if (IsPlayAddress(url)) {
+    *cancel = true;
+    if (update_running()) {
+      waiting_play_address_ = std::move(url);
+      return;
+    }
+  }
+  TakeAddress(std::move(url));
+}
+
+void WebFormLogin::TakeAddress(std::string url) {
   if (host_window_) {
     CapturedUrlStore() = std::move(url);
     host_window_->OnCommand(kCmdSignInCheck);
   }
 }
 
-CLoginPopupDlg::CLoginPopupDlg(CKestrelLogin* login_window, std::string entry_page,
-                               std::function<void()> run_update)
+CLoginPopupDlg::CLoginPopupDlg(CKestrelLogin* login_window, std::string entry_page, UpdateRunner run_update)
     : login_window_(login_window) {
   set_size_request(kWidth, kHeight);
   saved_account_ = ReadSavedAccount();
+
+  // Over the middle of the page's place, which stays empty until the update
+  // has let the login go on.
+  put(progress_bar_, kPageRect.left + (kPageRect.right - kPageRect.left - UpdateProgressBar::kWidth) / 2,
+      kPageRect.top + (kPageRect.bottom - kPageRect.top - UpdateProgressBar::kHeight) / 2);
 
   web_form_ = std::make_unique<WebFormLogin>(this, std::move(run_update));
   web_form_->ActivateInPlace();
@@ -85,7 +118,25 @@ CLoginPopupDlg::CLoginPopupDlg(CKestrelLogin* login_window, std::string entry_pa
   }
 }
 
-CLoginPopupDlg::~CLoginPopupDlg() = default;
+CLoginPopupDlg::~CLoginPopupDlg() { progress_delay_.disconnect(); }
+
+void CLoginPopupDlg::ShowUpdateProgress(std::uint64_t bytes, std::uint64_t total) {
+  progress_bar_.SetProgress(bytes, total);
+  if (progress_started_) return;
+  progress_started_ = true;
+  // A short download is over before a bar would mean anything.
+  progress_delay_ = Glib::signal_timeout().connect(
+      [this] {
+        progress_bar_.show();
+        return false;
+      },
+      kProgressDelayMs);
+}
+
+void CLoginPopupDlg::HideUpdateProgress() {
+  progress_delay_.disconnect();
+  progress_bar_.hide();
+}
 
 // The close button reaches above the form's top edge; the form's drawing area
 // takes in its children, or that strip would never be painted.

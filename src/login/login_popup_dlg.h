@@ -9,6 +9,8 @@
 #include <string>
 
 #include "login/login_rules.h"
+#include "login/update_progress_bar.h"
+#include "login/update_run.h"
 #include "login/web_browser_base.h"
 #include "skin/touch_button.h"
 
@@ -34,13 +36,15 @@ const std::string& CapturedUrl();
 void LoginClosePrompt(Gtk::Window* owner);
 
 // The sign-in page's site in the form: it shows the page only once it has
-// loaded, runs the version check at the first load, and takes a play address
-// as the end of sign-in instead of loading it.
+// loaded, runs the self-update at the first load, and takes a play address
+// as the end of sign-in instead of loading it. While the update runs the page
+// stays hidden and a play address waits, so no sign-in slips past it.
 class WebFormLogin : public CWebBrowserBase {
  public:
-  WebFormLogin(CLoginPopupDlg* host_window, std::function<void()> run_update);
+  WebFormLogin(CLoginPopupDlg* host_window, UpdateRunner run_update);
 
   bool version_queried() const { return version_queried_; }
+  bool update_running() const { return update_ && update_->running(); }
   const ControlRect& target_rect() const { return target_rect_; }
   void set_target_rect(const ControlRect& rect) { target_rect_ = rect; }
 
@@ -50,9 +54,15 @@ class WebFormLogin : public CWebBrowserBase {
   void OnNavigating(std::string url, bool* cancel) override;
 
  private:
+  void ShowPage();
+  void OnUpdateDone();
+  void TakeAddress(std::string url);
+
   CLoginPopupDlg* host_window_;
   bool version_queried_ = false;
-  std::function<void()> run_update_;
+  UpdateRunner run_update_;
+  std::unique_ptr<UpdateRun> update_;
+  std::string waiting_play_address_;
 };
 
 // The sign-in form: 1050 x 594 pixels laid over the login window's inner
@@ -65,13 +75,17 @@ class CLoginPopupDlg : public Gtk::Fixed {
   static constexpr int kHeight = 594;
 
   // login_window: the login window it belongs to, or null. entry_page: the
-  // operator's client entry page. run_update: the version check (may be empty).
-  CLoginPopupDlg(CKestrelLogin* login_window, std::string entry_page, std::function<void()> run_update);
+  // operator's client entry page. run_update: the self-update (may be empty).
+  CLoginPopupDlg(CKestrelLogin* login_window, std::string entry_page, UpdateRunner run_update);
   ~CLoginPopupDlg() override;
   CLoginPopupDlg(const CLoginPopupDlg&) = delete;
   CLoginPopupDlg& operator=(const CLoginPopupDlg&) = delete;
 
   void OnCommand(int command);
+  // A download of the self-update reports progress; the bar shows once it
+  // has lasted a second.
+  void ShowUpdateProgress(std::uint64_t bytes, std::uint64_t total);
+  void HideUpdateProgress();
   // The form's key rules for a key press that reaches its window. True when
   // the key was dealt with; false lets the window handle it as usual.
   bool PreTranslateKey(GtkWindow* window, GdkEventKey* event);
@@ -81,6 +95,7 @@ class CLoginPopupDlg : public Gtk::Fixed {
   WebFormLogin* web_form() { return web_form_.get(); }
   CTouchButton& minimise_button() { return minimise_button_; }
   CTouchButton& close_button() { return close_button_; }
+  UpdateProgressBar& progress_bar() { return progress_bar_; }
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
@@ -93,6 +108,9 @@ class CLoginPopupDlg : public Gtk::Fixed {
   std::string page_address_;
   CTouchButton minimise_button_;
   CTouchButton close_button_;
+  UpdateProgressBar progress_bar_;
+  sigc::connection progress_delay_;
+  bool progress_started_ = false;
   std::unique_ptr<WebFormLogin> web_form_;
 };
 

@@ -1,50 +1,37 @@
 #include "platform/page_text.h"
 
-#include <curl/curl.h>
 #include <glib.h>
 
-#include <mutex>
+#include <chrono>
+
+#include "platform/http_get.h"
 
 namespace qiv {
 namespace {
 
-std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* body = static_cast<std::string*>(user);
-  const std::size_t bytes = size * count;
-  if (body->size() + bytes > kMaxPageBytes) {
-    body->append(data, kMaxPageBytes - body->size());
-    return 0;  // stops the transfer
-  }
-  body->append(data, bytes);
-  return bytes;
-}
+constexpr int kStepTimeoutSeconds = 15;
+constexpr auto kWholeTimeout = std::chrono::seconds(60);
 
 }  // namespace
 
 std::string FetchPageText(const std::string& address) {
-  static std::once_flag curl_ready;
-  std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  HttpGet::Options options;
+  options.step_timeout_seconds = kStepTimeoutSeconds;
+  HttpGet get(address, options);
+  if (get.Open() != HttpGet::OpenResult::kOpened || get.status() > 399) return {};
 
-  CURL* curl = curl_easy_init();
-  if (!curl) return {};
+  // Each read is bounded by the step limit; the whole body by its own, so a
+  // server that trickles cannot hold the caller for ever either.
+  const auto deadline = std::chrono::steady_clock::now() + kWholeTimeout;
   std::string body;
-  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  const CURLcode result = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(curl);
-
-  const bool cut = result == CURLE_WRITE_ERROR && body.size() == kMaxPageBytes;
-  if ((result != CURLE_OK && !cut) || status > 399) return {};
+  char buffer[16384];
+  while (body.size() < kMaxPageBytes) {
+    const std::ptrdiff_t n = get.Read(buffer, sizeof buffer);
+    if (n < 0) return {};
+    if (n == 0) break;
+    body.append(buffer, std::min(static_cast<std::size_t>(n), kMaxPageBytes - body.size()));
+    if (std::chrono::steady_clock::now() > deadline) return {};
+  }
   gchar* text = g_utf8_make_valid(body.data(), static_cast<gssize>(body.size()));
   std::string out(text);
   g_free(text);

@@ -1,7 +1,11 @@
 #include "site.h"
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "pages.h"
 #include "web_text.h"
@@ -88,6 +92,8 @@ const Site::Route Site::kRoutes[] = {
     {kTopUpPath, "GET", &Site::TopUp},
     {kStylePath, "GET", &Site::Style},
     {kVersionPath, "GET", &Site::Version},
+    {kOfferPath, "GET", &Site::OfferedBuild},
+    {kOfferSignaturePath, "GET", &Site::OfferedSignature},
 };
 
 Site::Site() {
@@ -118,8 +124,8 @@ Site::Site() {
 }
 
 int Site::Bind(int port) {
-  if (port == 0) return server_.bind_to_any_port("127.0.0.1");
-  return server_.bind_to_port("127.0.0.1", port) ? port : -1;
+  port_ = port == 0 ? server_.bind_to_any_port("127.0.0.1") : server_.bind_to_port("127.0.0.1", port) ? port : -1;
+  return port_;
 }
 
 bool Site::Run() { return server_.listen_after_bind(); }
@@ -251,8 +257,8 @@ void Site::Style(const httplib::Request&, httplib::Response& response) {
   response.set_content(kStyleSheet, "text/css; charset=utf-8");
 }
 
-// There is never a newer build here: a reply of five characters or fewer
-// tells the launcher to carry on.
+// A reply of five characters or fewer tells the launcher to carry on; an
+// offered build is answered with its address to every other version.
 void Site::Version(const httplib::Request& request, httplib::Response& response) {
   const auto query = QueryOf(request);
   if (!query || !query->contains("p") || !query->contains("g") || !query->contains("v")) {
@@ -260,7 +266,40 @@ void Site::Version(const httplib::Request& request, httplib::Response& response)
   }
   if (Field(*query, "p") != "qiv" || Field(*query, "g") != "jorv") return Fail(response, 404);
   response.set_header("Cache-Control", "no-store");
+  if (offer_ && Field(*query, "v") != offer_->version) {
+    const std::string address = "http://127.0.0.1:" + std::to_string(port_) + std::string(kOfferPath);
+    return response.set_content(address, "text/plain; charset=utf-8");
+  }
   response.set_content("0", "text/plain; charset=utf-8");
+}
+
+// The build is streamed from its file, at the offer's pace when it has one.
+void Site::OfferedBuild(const httplib::Request&, httplib::Response& response) {
+  if (!offer_) return Fail(response, 404);
+  auto file = std::make_shared<std::ifstream>(offer_->path, std::ios::binary);
+  if (!*file) return Fail(response, 404);
+  const std::uint64_t pace = offer_->bytes_per_second;
+  response.set_header("Cache-Control", "no-store");
+  response.set_content_provider(
+      offer_->size, "application/octet-stream",
+      [file, pace](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        char buffer[65536];
+        std::size_t chunk = std::min(length, sizeof buffer);
+        if (pace > 0) {
+          chunk = std::min<std::size_t>(chunk, std::max<std::uint64_t>(1, pace / 10));
+          std::this_thread::sleep_for(std::chrono::milliseconds(1000 * chunk / pace));
+        }
+        file->seekg(static_cast<std::streamoff>(offset));
+        file->read(buffer, static_cast<std::streamsize>(chunk));
+        const auto got = static_cast<std::size_t>(file->gcount());
+        return got > 0 && sink.write(buffer, got);
+      });
+}
+
+void Site::OfferedSignature(const httplib::Request&, httplib::Response& response) {
+  if (!offer_) return Fail(response, 404);
+  response.set_header("Cache-Control", "no-store");
+  response.set_content(offer_->signature, "text/plain; charset=utf-8");
 }
 
 }  // namespace demo_site

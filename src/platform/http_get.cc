@@ -1,0 +1,97 @@
+#include "platform/http_get.h"
+
+#include <libsoup/soup.h>
+
+namespace qiv {
+
+struct HttpGet::Impl {
+  SoupSession* session = nullptr;
+  SoupMessage* message = nullptr;
+  GInputStream* body = nullptr;
+  GCancellable* cancellable = g_cancellable_new();
+
+  ~Impl() {
+    if (body) {
+      g_input_stream_close(body, nullptr, nullptr);
+      g_object_unref(body);
+    }
+    if (message) g_object_unref(message);
+    if (session) g_object_unref(session);
+    g_object_unref(cancellable);
+  }
+};
+
+std::string_view TrimAddress(std::string_view address) {
+  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+  while (!address.empty() && blank(address.front())) address.remove_prefix(1);
+  while (!address.empty() && blank(address.back())) address.remove_suffix(1);
+  return address;
+}
+
+namespace {
+
+bool IsWebAddress(const std::string& address) {
+  GUri* uri = g_uri_parse(address.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
+  if (!uri) return false;
+  const char* scheme = g_uri_get_scheme(uri);
+  const char* host = g_uri_get_host(uri);
+  const bool web = (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0) && host &&
+                   *host;
+  g_uri_unref(uri);
+  return web;
+}
+
+std::string TakeError(GError* error) {
+  std::string text = error && error->message ? error->message : "unknown network error";
+  g_clear_error(&error);
+  return text;
+}
+
+}  // namespace
+
+HttpGet::HttpGet(std::string address, Options options)
+    : address_(TrimAddress(address)), options_(std::move(options)), impl_(new Impl) {}
+
+HttpGet::~HttpGet() { delete impl_; }
+
+HttpGet::OpenResult HttpGet::Open() {
+  if (!IsWebAddress(address_)) return OpenResult::kNotHttp;
+  impl_->message = soup_message_new("GET", address_.c_str());
+  if (!impl_->message) return OpenResult::kNotHttp;
+
+  // The session's default proxy resolver is GIO's, which follows the
+  // desktop's settings; its TLS database verifies certificates.
+  impl_->session = soup_session_new_with_options("timeout", static_cast<guint>(options_.step_timeout_seconds),
+                                                 nullptr);
+  // The bytes come as the server sends them: a length it announces is the
+  // length that arrives.
+  soup_session_remove_feature_by_type(impl_->session, SOUP_TYPE_CONTENT_DECODER);
+  if (!options_.user_agent.empty()) soup_session_set_user_agent(impl_->session, options_.user_agent.c_str());
+
+  GError* error = nullptr;
+  impl_->body = soup_session_send(impl_->session, impl_->message, impl_->cancellable, &error);
+  if (!impl_->body) {
+    error_ = TakeError(error);
+    return OpenResult::kFailed;
+  }
+  status_ = static_cast<int>(soup_message_get_status(impl_->message));
+  return OpenResult::kOpened;
+}
+
+std::string HttpGet::Header(const char* name) const {
+  if (!impl_->message) return {};
+  const char* value = soup_message_headers_get_one(soup_message_get_response_headers(impl_->message), name);
+  return value ? value : "";
+}
+
+std::ptrdiff_t HttpGet::Read(char* buffer, std::size_t size) {
+  if (!impl_->body) return -1;
+  GError* error = nullptr;
+  const gssize n = g_input_stream_read(impl_->body, buffer, size, impl_->cancellable, &error);
+  if (n < 0) error_ = TakeError(error);
+  return n;
+}
+
+void HttpGet::Cancel() { g_cancellable_cancel(impl_->cancellable); }
+
+}  // namespace qiv

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qiv {
+
+// One HTTP GET, read as a stream: open it, look at the status and headers,
+// then read the body block by block. Redirects are followed (a bounded
+// number of them), https certificates are verified, and the desktop's proxy
+// settings apply. Blocking; every object belongs to the thread that made it.
+// The address without the spaces and control characters around it, which
+// browsers drop too (a reply of "http://host/file\r\n" names the file).
+std::string_view TrimAddress(std::string_view address);
+
+class HttpGet {
+ public:
+  struct Options {
+    // Seconds any single network step (connecting, each read) may take; 0
+    // waits as long as the system does.
+    int step_timeout_seconds = 0;
+    // Sent as the User-Agent header; empty leaves the library's own.
+    std::string user_agent;
+  };
+
+  enum class OpenResult {
+    kOpened,     // a status arrived; read the body next
+    kNotHttp,    // the address is not an http or https address
+    kFailed,     // a network error; error() describes it
+  };
+
+  HttpGet(std::string address, Options options);
+  ~HttpGet();
+  HttpGet(const HttpGet&) = delete;
+  HttpGet& operator=(const HttpGet&) = delete;
+
+  OpenResult Open();
+  int status() const { return status_; }
+  // A response header's value, "" when absent.
+  std::string Header(const char* name) const;
+
+  // Reads up to size bytes of the body: the number read, 0 at its end, -1 on
+  // a network error (see error()).
+  std::ptrdiff_t Read(char* buffer, std::size_t size);
+  // Gives up from any thread: a waiting Open or Read fails at once.
+  void Cancel();
+
+  const std::string& error() const { return error_; }
+
+ private:
+  struct Impl;
+  std::string address_;
+  Options options_;
+  Impl* impl_;
+  int status_ = 0;
+  std::string error_;
+};
+
+}  // namespace qiv

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace qiv {
+
+// The command line a new build is started with: "-d " and the target path,
+// whole and unquoted.
+std::string HandOverCommandLine(const std::string& target);
+
+// Makes program runnable, starts it with the hand-over command line for
+// target, and ends this process with code 0 whether or not it started.
+[[noreturn]] void StartHandOver(const std::string& program, const std::string& target);
+
+// The "-d" role: copies the running executable over the target named by the
+// command line, logs the outcome and starts the copy, which ends this process.
+// Returns when there is nothing to hand over ("-d" alone) or the copy failed;
+// the start then carries on as a launcher.
+void RunHandOver(const std::string& command_line);
+
+}  // namespace qiv
