@@ -88,6 +88,12 @@ std::ptrdiff_t HttpGet::Read(char* buffer, std::size_t size) {
   if (!impl_->body) return -1;
   GError* error = nullptr;
   const gssize n = g_input_stream_read(impl_->body, buffer, size, impl_->cancellable, &error);
+  // A body cut short by the server ends where it stops; the caller sees
+  // that it is shorter than announced.
+  if (n < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT)) {
+    g_clear_error(&error);
+    return 0;
+  }
   if (n < 0) error_ = TakeError(error);
   return n;
 }

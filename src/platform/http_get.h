@@ -41,8 +41,9 @@ class HttpGet {
   // A response header's value, "" when absent.
   std::string Header(const char* name) const;
 
-  // Reads up to size bytes of the body: the number read, 0 at its end, -1 on
-  // a network error (see error()).
+  // Reads up to size bytes of the body: the number read, 0 at its end (also
+  // when the server closes before the length it announced), -1 on a network
+  // error (see error()).
   std::ptrdiff_t Read(char* buffer, std::size_t size);
   // Gives up from any thread: a waiting Open or Read fails at once.
   void Cancel();

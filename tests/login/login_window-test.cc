@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "../frame/frame_test_support.h"
 #include "login/kestrel_login.h"
@@ -60,9 +63,12 @@ class LoginWindowTest : public testing::Test {
       ++installs_;
       shown_at_install_ = login_->get_visible();
     };
-    options.run_update = [this] {
+    // On the update's own thread, as the real one runs: it reports a tenth
+    // of a download and waits while the test holds it.
+    options.run_update = [this](const qiv::UpdateProgress& progress) {
       ++update_checks_;
-      page_shown_at_update_ = Page() && Page()->get_visible();
+      progress(100, 1000);
+      while (hold_update_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
     login_ = std::make_unique<CKestrelLogin>(std::move(options));
   }
@@ -97,8 +103,8 @@ class LoginWindowTest : public testing::Test {
   std::unique_ptr<CKestrelLogin> login_;
   int installs_ = 0;
   bool shown_at_install_ = true;
-  int update_checks_ = 0;
-  bool page_shown_at_update_ = true;
+  std::atomic<int> update_checks_{0};
+  std::atomic<bool> hold_update_{false};
 };
 
 qiv::test::DemoSiteProcess* LoginWindowTest::site_ = nullptr;
@@ -114,7 +120,6 @@ TEST_F(LoginWindowTest, ArtworkFormAndPagePlaces) {
 
   ShowLogin();
   EXPECT_EQ(update_checks_, 1);
-  EXPECT_FALSE(page_shown_at_update_) << "the check runs at the first completed load";
   EXPECT_EQ(login_->image_width(), 1351);
   EXPECT_EQ(login_->image_height(), 747);
   const qiv::test::Geometry where = qiv::test::ServerGeometry(XidOf(*login_));
@@ -192,6 +197,39 @@ TEST_F(LoginWindowTest, OnlyThePlayAddressEndsSignIn) {
   EXPECT_EQ(login_->GetGameUrl(), site_->Url(kPlayS1));
   RunFor(300);
   EXPECT_EQ(webkit_web_view_get_uri(View()), servers);
+  EXPECT_EQ(update_checks_, 1);
+}
+
+// While the update runs, the window paints and the page waits hidden; a play
+// address arriving meanwhile is held until the update has let the login go on.
+TEST_F(LoginWindowTest, UpdateRunsBeforeThePageAndSignIn) {
+  hold_update_ = true;
+  login_->InitDialog();
+  login_->show();
+  ASSERT_TRUE(RunUntil([&] { return Form().web_form()->update_running(); }, 20000)) << "no update at the first load";
+  RunFor(300);
+  EXPECT_FALSE(Page()->get_visible()) << "the page shows before the update has ended";
+  EXPECT_FALSE(Form().progress_bar().get_visible()) << "the bar shows before the download has lasted a second";
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return Form().progress_bar().get_mapped() &&
+               Form().progress_bar().get_allocated_width() == qiv::UpdateProgressBar::kWidth;
+      },
+      3000))
+      << "no progress bar";
+  EXPECT_EQ(Form().progress_bar().percent(), 10);
+  EXPECT_EQ(PlaceIn(Form().progress_bar(), Form()),
+            Gdk::Rectangle(214, 304, qiv::UpdateProgressBar::kWidth, qiv::UpdateProgressBar::kHeight));
+
+  webkit_web_view_load_uri(View(), site_->Url(kPlayS1).c_str());
+  RunFor(500);
+  EXPECT_FALSE(login_->ended()) << "sign-in ended while the update ran";
+
+  hold_update_ = false;
+  ASSERT_TRUE(RunUntil([&] { return login_->ended(); }, 5000)) << "the held play address was dropped";
+  EXPECT_EQ(login_->GetGameUrl(), site_->Url(kPlayS1));
+  EXPECT_FALSE(Form().progress_bar().get_visible());
+  EXPECT_TRUE(Page()->get_visible());
   EXPECT_EQ(update_checks_, 1);
 }
 

@@ -1,0 +1,99 @@
+// The "-d" role with real processes: a copy of the probe program plays the
+// downloaded build and hands over to the target path it is given.
+#include "update/hand_over.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "config/settings.h"
+#include "platform/file_md5.h"
+#include "platform/process.h"
+#include "support/files.h"
+
+namespace qiv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFileBytes;
+using test::UpdateLogMessages;
+using testing::ElementsAre;
+
+fs::path Root() { return std::getenv("QIV_TEST_ROOT"); }
+
+class HandOverTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(GetDataFolder() + "res");
+    fs::remove(GetDataFolder() + "res/update.log");
+    fs::remove(Root() / "started");
+    fs::create_directories(Root() / "cache");
+    build_ = Root() / "cache" / "q7jorvtmp.exe";
+    fs::copy_file(QIV_PROBE_PATH, build_, fs::copy_options::overwrite_existing);
+  }
+
+  // Starts the build with the raw command line and gives its exit code.
+  int RunBuild(const std::string& command_line) {
+    const int pid = StartProgram(build_.string(), command_line);
+    if (pid < 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The raw command line the hand-over started, once it has arrived.
+  std::string Started() {
+    for (int i = 0; i < 500 && !fs::exists(Root() / "started"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return ReadFileBytes(Root() / "started");
+  }
+  std::vector<std::string> Log() { return UpdateLogMessages(GetDataFolder() + "res/update.log"); }
+
+  fs::path build_;
+};
+
+TEST_F(HandOverTest, CopiesItselfOverTheTargetAndStartsIt) {
+  const fs::path folders[] = {Root() / "installed", Root() / "with spaces" / "in it"};
+  for (const auto& folder : folders) {
+    SetUp();
+    fs::create_directories(folder);
+    const std::string target = (folder / "qiv_jorv").string();
+    test::WriteFileBytes(target, "the old build");
+    EXPECT_EQ(RunBuild(HandOverCommandLine(target)), 0) << target;
+    EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(build_)) << target;
+    EXPECT_TRUE(fs::status(target).permissions() == (fs::perms::owner_all | fs::perms::group_read |
+                                                     fs::perms::group_exec | fs::perms::others_read |
+                                                     fs::perms::others_exec));
+    // Its own path, unquoted, is the restarted launcher's whole command line.
+    EXPECT_EQ(Started(), target);
+    EXPECT_THAT(Log(), ElementsAre("Finish download,current file md5=" + FileMd5(target),
+                                   "Update success.Current Version:1.0.1.0", "====================="));
+  }
+}
+
+TEST_F(HandOverTest, TheCharacterAfterDashDIsDropped) {
+  fs::create_directories(Root() / "installed");
+  const std::string target = (Root() / "installed" / "qiv_jorv").string();
+  EXPECT_EQ(RunBuild("-dX" + target), 0);
+  EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(build_));
+  EXPECT_EQ(Started(), target);
+}
+
+TEST_F(HandOverTest, NothingToHandOverOrAFailedCopyGoesOnAsALauncher) {
+  EXPECT_EQ(RunBuild("-d"), 3);
+  EXPECT_TRUE(Log().empty()) << "\"-d\" alone writes nothing";
+
+  const std::string target = (Root() / "no such folder" / "qiv_jorv").string();
+  EXPECT_EQ(RunBuild(HandOverCommandLine(target)), 3);
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_THAT(Log(), ElementsAre("Update failure.Error Code:" + std::to_string(ENOENT), "====================="));
+  EXPECT_FALSE(fs::exists(Root() / "started"));
+}
+
+}  // namespace
+}  // namespace qiv
