@@ -25,6 +25,7 @@ constexpr ButtonPlace kMinimisePlace{CLoginPopupDlg::kWidth - 165, 26, 32, 34, 3
 constexpr ButtonPlace kClosePlace{CLoginPopupDlg::kWidth - 143, -2, 42, 44, 323, 324, 325};
 
 constexpr unsigned kProgressDelayMs = 1000;
+constexpr int kProgressBarTop = 350;
 
 std::string& CapturedUrlStore() {
   static std::string* const url = new std::string();
@@ -95,10 +96,10 @@ CLoginPopupDlg::CLoginPopupDlg(CKestrelLogin* login_window, std::string entry_pa
   set_size_request(kWidth, kHeight);
   saved_account_ = ReadSavedAccount();
 
-  // Over the middle of the page's place, which stays empty until the update
-  // has let the login go on.
-  put(progress_bar_, kPageRect.left + (kPageRect.right - kPageRect.left - UpdateProgressBar::kWidth) / 2,
-      kPageRect.top + (kPageRect.bottom - kPageRect.top - UpdateProgressBar::kHeight) / 2);
+  // In the page's place, which stays empty until the update has let the
+  // login go on: centred, below the artwork's waiting notice.
+  put(progress_bar_, kPageRect.left + (kPageRect.Width() - UpdateProgressBar::kWidth) / 2,
+      kPageRect.top + kProgressBarTop);
 
   web_form_ = std::make_unique<WebFormLogin>(this, std::move(run_update));
   web_form_->ActivateInPlace();

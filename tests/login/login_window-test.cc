@@ -219,7 +219,7 @@ TEST_F(LoginWindowTest, UpdateRunsBeforeThePageAndSignIn) {
       << "no progress bar";
   EXPECT_EQ(Form().progress_bar().percent(), 10);
   EXPECT_EQ(PlaceIn(Form().progress_bar(), Form()),
-            Gdk::Rectangle(214, 304, qiv::UpdateProgressBar::kWidth, qiv::UpdateProgressBar::kHeight));
+            Gdk::Rectangle(214, 410, qiv::UpdateProgressBar::kWidth, qiv::UpdateProgressBar::kHeight));
 
   webkit_web_view_load_uri(View(), site_->Url(kPlayS1).c_str());
   RunFor(500);

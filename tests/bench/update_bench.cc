@@ -1,0 +1,153 @@
+// Prints how the update's download and digest compare with curl and md5sum on
+// the same file over loopback: wall time, throughput and peak memory of each,
+// for two file sizes, so that memory can be seen not to grow with the file.
+// Each figure is the median of three runs; each run of the update's download
+// also prints its own time to the last byte (the transfer alone).
+//   update_bench [MiB ...]   (default: 10 100)
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "platform/file_md5.h"
+#include "update/update_module.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Run {
+  double seconds = 0;
+  long peak_kib = 0;
+  bool ok = false;
+};
+
+// Runs fn in a child process: its wall time and its own peak memory.
+Run InChild(const std::function<bool()>& fn) {
+  std::fflush(stdout);
+  const auto start = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) _exit(fn() ? 0 : 1);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  return {std::chrono::duration<double>(Clock::now() - start).count(), usage.ru_maxrss,
+          WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
+Run Command(std::vector<std::string> args, const std::string& output = "/dev/null") {
+  return InChild([&] {
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    return false;
+  });
+}
+
+// The median of three runs, by time.
+Run Median(const std::function<Run()>& run) {
+  std::vector<Run> runs{run(), run(), run()};
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+  return runs[1];
+}
+
+void Print(const char* what, const Run& run, double mib) {
+  std::printf("  %-34s %7.3f s %8.1f MiB/s %8ld KiB peak%s\n", what, run.seconds, mib / run.seconds, run.peak_kib,
+              run.ok ? "" : "  (FAILED)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {10, 100};
+
+  const fs::path root = fs::temp_directory_path() / ("qiv-update-bench-" + std::to_string(getpid()));
+  fs::create_directories(root / "data");
+  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+  fs::create_directories(qiv::GetDataFolder() + "res");
+
+  for (const int mib : sizes) {
+    const fs::path file = root / "build";
+    {
+      std::mt19937_64 random(42);
+      std::ofstream out(file, std::ios::binary);
+      std::vector<std::uint64_t> block(1 << 14);
+      for (long written = 0; written < static_cast<long>(mib) << 20; written += block.size() * 8) {
+        for (auto& word : block) word = random();
+        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
+      }
+    }
+    fs::remove(file.string() + ".minisig");
+
+    // The demo site serves the file and its signature on a free port.
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return 1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string site = QIV_DEMO_SITE_PATH, port_flag = "--port", zero = "0", offer = "--offer", path = file.string();
+    char* site_argv[] = {site.data(), port_flag.data(), zero.data(), offer.data(), path.data(), nullptr};
+    pid_t site_pid = -1;
+    if (posix_spawn(&site_pid, site.c_str(), &actions, nullptr, site_argv, environ) != 0) return 1;
+    close(pipe_fds[1]);
+    char line[128] = {};
+    FILE* out = fdopen(pipe_fds[0], "r");
+    if (!out || !std::fgets(line, sizeof line, out)) return 1;
+    const std::string base = std::string(line).substr(std::string(line).find("http://"));
+    const std::string url = base.substr(0, base.find_last_not_of("/\n") + 1) + "/update/vaelor-launcher";
+
+    std::printf("%d MiB over loopback\n", mib);
+    const fs::path copy = root / "curl-copy";
+    Print("curl", Median([&] { return Command({"curl", "-s", "-o", copy.string(), url}); }), mib);
+    const Run ours = Median([&] { return InChild([&] {
+      qiv::CUpdateModule module("/bench.tmp", "/qiv/jorv/");
+      const auto start = Clock::now();
+      bool whole = false;
+      module.set_progress([&](std::uint64_t bytes, std::uint64_t total) {
+        if (bytes == total && !whole) {
+          whole = true;
+          std::printf("  %-34s %7.3f s %8.1f MiB/s\n", "update download (transfer)",
+                      std::chrono::duration<double>(Clock::now() - start).count(),
+                      mib / std::chrono::duration<double>(Clock::now() - start).count());
+          std::fflush(stdout);
+        }
+      });
+      bool handed_over = false;
+      module.set_hand_over([&](const std::string&, const std::string&) { handed_over = true; });
+      module.DownloadUpdate(url);
+      return handed_over;
+    }); });
+    Print("update download (+md5, signature)", ours, mib);
+    Print("md5sum", Median([&] { return Command({"md5sum", file.string()}); }), mib);
+    Print("FileMd5", Median([&] { return InChild([&] { return qiv::FileMd5(file.string()).size() == 32; }); }), mib);
+
+    kill(site_pid, SIGTERM);
+    waitpid(site_pid, nullptr, 0);
+    std::fclose(out);
+  }
+  fs::remove_all(root);
+  return 0;
+}
