@@ -20,10 +20,16 @@ bool IsKept(const char* name) {
   return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || strcasecmp(name, "desktop.ini") == 0;
 }
 
-// A folder needs all three to be listed, entered and emptied.
-void MakeWritable(int parent, const char* name, const struct stat& st) {
-  const mode_t wanted = S_ISDIR(st.st_mode) ? S_IRWXU : S_IWUSR;
-  if ((st.st_mode & wanted) != wanted) fchmodat(parent, name, (st.st_mode & 07777) | wanted, 0);
+// True for a sub-folder reached without a link. A folder that lacks any of
+// read, write and search permission for us is given them, since all three
+// are needed to list, enter and empty it. A file's own permission bits do not
+// matter to its removal here, so files are not looked at.
+bool IsFolder(int parent, const dirent& entry) {
+  if (entry.d_type != DT_DIR && entry.d_type != DT_UNKNOWN) return false;
+  struct stat st;
+  if (fstatat(parent, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if ((st.st_mode & S_IRWXU) != S_IRWXU) fchmodat(parent, entry.d_name, (st.st_mode & 07777) | S_IRWXU, 0);
+  return true;
 }
 
 // Cleans the open folder `fd` (taken over and closed here), shown as path.
@@ -37,11 +43,7 @@ bool CleanOpenFolder(int fd, const std::string& path) {
   while (const dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
     if (IsKept(name)) continue;
-    struct stat st;
-    if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    // A link's own permission bits mean nothing and cannot be changed.
-    if (!S_ISLNK(st.st_mode)) MakeWritable(dirfd(dir), name, st);
-    if (S_ISDIR(st.st_mode)) {
+    if (IsFolder(dirfd(dir), *entry)) {
       const int child = openat(dirfd(dir), name, kOpenFolder);
       if (child >= 0) CleanOpenFolder(child, path + "/" + name);
       // A folder that kept something (a desktop.ini, a file in use) stays.
