@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "config/product_strings.h"
-#include "config/settings.h"
 #include "frame/frame_hotkeys.h"
 #include "frame/server_name.h"
 #include "frame/title_buttons.h"
