@@ -6,10 +6,13 @@
 #include "app/uninstall.h"
 #include "config/install.h"
 #include "config/product_strings.h"
+#include "config/settings.h"
+#include "frame/cache_cleaner.h"
 #include "frame/kestrel_q7_dlg.h"
 #include "host/cookie_hand_over.h"
 #include "host/game_host.h"
 #include "login/kestrel_login.h"
+#include "platform/clean_folder.h"
 #include "platform/process.h"
 #include "platform/window_property.h"
 #include "skin/message_box.h"
@@ -50,11 +53,16 @@ int ProcessRoles::RunLauncher() {
     g_printerr("%s: cannot open the X display\n", g_get_prgname());
     return 1;
   }
+  // Earlier builds kept the cache in the data folder.
+  RemoveFolder(GetDataFolder() + "web-cache/");
   ImportCookieText(handed_over_cookies_);
   // The game host and the cache cleaner plug in here.
   FrameHooks hooks;
   hooks.start_game_host = [](WindowId frame_window, const std::string& game_url) {
     StartGameHostThread(ExecutablePath(), frame_window, game_url);
+  };
+  hooks.clean_cache = [](WindowId host_window, std::function<void()> cleaned) {
+    StartCacheCleaner(host_window, GetInternetCacheFolder(), std::move(cleaned));
   };
   // Sign-in comes first. The login window also installs or repairs the
   // launcher before it shows, and runs the self-update at its first page.

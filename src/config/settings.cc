@@ -14,6 +14,14 @@ const std::string& GetDataFolder() {
   return folder;
 }
 
+std::string GetInternetCacheFolder() {
+  return CacheHomeFolder() + "/" + LoadProductString(kIdsDataRoot) + "/" + LoadProductString(kIdsGameCode) + "/";
+}
+
+std::string LauncherWebCacheFolder() { return GetInternetCacheFolder() + "launcher/"; }
+
+std::string GameHostWebCacheFolder() { return GetInternetCacheFolder() + "game-host/"; }
+
 std::string GetCacheFolder() {
   std::string folder = AppDataFolder() + "/cache";
   EnsureFolder(folder);

@@ -10,6 +10,15 @@ namespace qiv {
 // call happens at start-up, before any worker thread exists.
 const std::string& GetDataFolder();
 
+// Where the web pages' downloads are cached, "<cache home>/qiv/jorv/" with its
+// trailing slash: the launcher's and the game host's caches are sub-folders
+// of it, and cleaning the cache empties it. Not created here.
+std::string GetInternetCacheFolder();
+
+// The web cache folders of the launcher and of the game host.
+std::string LauncherWebCacheFolder();
+std::string GameHostWebCacheFolder();
+
 // "<app data>/cache", created when missing.
 std::string GetCacheFolder();
 

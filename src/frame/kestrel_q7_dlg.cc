@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/global_hotkeys.h"
 #include "platform/process.h"
 #include "platform/x11_windows.h"
+#include "skin/menban_dlg.h"
 #include "skin/message_box.h"
 #include "skin/resource_ids.h"
 #include "skin/touch_button.h"
@@ -31,6 +33,9 @@ constexpr double kGameAreaGrey = 0x12 / 255.0;
 constexpr double kDragThreshold = 3;
 constexpr int kRefitDelayMs = 10;
 constexpr auto kHostClosePause = std::chrono::milliseconds(50);
+// A worker waits this long at most for the frame to take its command, so a
+// worker never outlives a main loop that has stopped.
+constexpr auto kWorkerCommandLimit = std::chrono::seconds(10);
 
 bool AskConfirmation(Gtk::Window& owner, const std::string& title, const std::string& text) {
   return ShowMessageBox(&owner, title, text) == kMessageBoxConfirm;
@@ -39,7 +44,9 @@ bool AskConfirmation(Gtk::Window& owner, const std::string& title, const std::st
 }  // namespace
 
 CKestrel_Q7Dlg::CKestrel_Q7Dlg(FrameHooks hooks)
-    : hooks_(std::move(hooks)), tray_menu_(std::make_unique<TrayMenu>([this](int command) { OnCommand(command); })) {
+    : hooks_(std::move(hooks)),
+      tray_menu_(std::make_unique<TrayMenu>([this](int command) { OnCommand(command); })),
+      worker_link_(std::make_shared<WorkerLink>(WorkerLink{this})) {
   set_decorated(false);
   set_app_paintable(true);
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK |
@@ -78,6 +85,8 @@ CKestrel_Q7Dlg::CKestrel_Q7Dlg(FrameHooks hooks)
 }
 
 CKestrel_Q7Dlg::~CKestrel_Q7Dlg() {
+  worker_link_->frame = nullptr;
+  menban_.reset();
   refit_timer_.disconnect();
   // Taken out while the overlay still holds them, so each unrealises cleanly.
   for (auto& [control, button] : buttons_) static_cast<Gtk::Container&>(overlay_).remove(*button);
@@ -161,6 +170,7 @@ void CKestrel_Q7Dlg::InitDialog() {
 
   realize();
   Apply(FrameEvent::kInitialShow);
+  menban_ = std::make_unique<CMenbanDlg>(*this);
   RegisterHotkeys();
   if (hooks_.start_game_host) hooks_.start_game_host(frame_window_id(), game_url_);
 }
@@ -185,10 +195,8 @@ void CKestrel_Q7Dlg::OnCommand(int command) {
       if (host_window_ != 0) PostWindowMessage(host_window_, kWmHostReload, 0, 0);
       break;
     case 1030:
-    case kCmdTrayCleanCache:
-      if (hooks_.clean_cache) hooks_.clean_cache();
-      break;
-    case kCmdCacheCleaned: break;
+    case kCmdTrayCleanCache: StartCacheClean(); break;
+    case kCmdCacheCleaned: EndCacheClean(); break;
     case kCmdToggleVisible: Apply(FrameEvent::kToggleVisible); break;
     case kCmdAcceleratorF5: break;
     default: break;
@@ -369,6 +377,52 @@ void CKestrel_Q7Dlg::EndDialog(int code) {
 
 void CKestrel_Q7Dlg::OnHostMessage(long message, long wparam, long /*lparam*/) {
   if (message == kWmHostAttached) host_window_ = static_cast<WindowId>(wparam);
+}
+
+void CKestrel_Q7Dlg::StartCacheClean() {
+  if (!hooks_.clean_cache || !menban_ || ended_) return;
+  // One clean at a time: a second worker would only race the first through
+  // the same folders, and the first one's end would hide the overlay early.
+  if (cleaning_) {
+    g_debug("缓存清理中，本次清理请求不再执行");
+    return;
+  }
+  cleaning_ = true;
+  Gdk::Rectangle rect;
+  if (auto window = get_window()) window->get_frame_extents(rect);
+  menban_->Place(rect.get_x(), rect.get_y(), rect.get_width(), rect.get_height());
+  menban_->StartTimer();
+  menban_->show();
+  hooks_.clean_cache(host_window_, CommandFromWorker(kCmdCacheCleaned));
+}
+
+void CKestrel_Q7Dlg::EndCacheClean() {
+  cleaning_ = false;
+  if (!menban_) return;
+  menban_->KillTimer();
+  menban_->hide();
+}
+
+std::function<void()> CKestrel_Q7Dlg::CommandFromWorker(int command) {
+  struct Job {
+    std::shared_ptr<WorkerLink> link;
+    int command;
+    std::promise<void> handled;
+  };
+  return [link = worker_link_, command] {
+    auto* job = new Job{link, command, {}};
+    std::future<void> handled = job->handled.get_future();
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          auto* job = static_cast<Job*>(data);
+          if (job->link->frame) job->link->frame->OnCommand(job->command);
+          job->handled.set_value();
+          return G_SOURCE_REMOVE;
+        },
+        job, [](gpointer data) { delete static_cast<Job*>(data); });
+    handled.wait_for(kWorkerCommandLimit);
+  };
 }
 
 void CKestrel_Q7Dlg::OnHotkey(int id) {

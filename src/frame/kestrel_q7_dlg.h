@@ -15,6 +15,7 @@
 
 namespace qiv {
 
+class CMenbanDlg;
 class GlobalHotkeys;
 class TrayIcon;
 class TrayMenu;
@@ -38,8 +39,11 @@ struct FrameHooks {
   std::function<std::string()> run_login;
   // Starts the game host: the window it embeds into and the game address.
   std::function<void(WindowId frame_window, const std::string& game_url)> start_game_host;
-  // Starts cleaning the cache; the end arrives as command kCmdCacheCleaned.
-  std::function<void()> clean_cache;
+  // Starts cleaning the cache and returns at once: the game host's window (0
+  // while there is none) and the end to run when the clean is done. That end
+  // may run on any thread; it hands command kCmdCacheCleaned to the frame
+  // and waits until the frame has handled it.
+  std::function<void(WindowId host_window, std::function<void()> cleaned)> clean_cache;
   // Starts a new launcher process (server choice). Empty: a new process of
   // this executable with no arguments.
   std::function<void()> start_new_launcher;
@@ -70,6 +74,8 @@ class CKestrel_Q7Dlg : public Gtk::Window {
   WindowId host_window() const { return host_window_; }
   Gtk::Widget* title_button(int control);
   TrayIcon* tray() { return tray_.get(); }
+  CMenbanDlg* overlay() { return menban_.get(); }
+  bool cleaning() const { return cleaning_; }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
@@ -100,6 +106,9 @@ class CKestrel_Q7Dlg : public Gtk::Window {
   void ServerChoice();
   void EndDialog(int code);
   void OnHostMessage(long message, long wparam, long lparam);
+  void StartCacheClean();
+  void EndCacheClean();
+  std::function<void()> CommandFromWorker(int command);
   void OnHotkey(int id);
   void OnTrayActivate();
   void OnTrayContextMenu(int x, int y);
@@ -144,6 +153,13 @@ class CKestrel_Q7Dlg : public Gtk::Window {
   std::unique_ptr<GlobalHotkeys> hotkeys_;
   std::unique_ptr<TrayMenu> tray_menu_;
   std::unique_ptr<TrayIcon> tray_;
+  std::unique_ptr<CMenbanDlg> menban_;
+  bool cleaning_ = false;
+  // How a worker thread reaches the frame; emptied when the frame goes.
+  struct WorkerLink {
+    CKestrel_Q7Dlg* frame;
+  };
+  std::shared_ptr<WorkerLink> worker_link_;
 };
 
 }  // namespace qiv

@@ -12,6 +12,7 @@
 #include "host/game_host_start.h"
 #include "host/game_wnd_dlg.h"
 #include "login/web_context.h"
+#include "platform/clean_folder.h"
 
 namespace qiv {
 
@@ -31,7 +32,9 @@ void StartGameHostThread(const std::string& program, WindowId frame_window, cons
 }
 
 void UseGameHostWebData() {
-  WebContext::UseFolders(GetDataFolder() + "host-web/", GetDataFolder() + "host-web-cache/");
+  // Earlier builds kept the cache in the data folder.
+  RemoveFolder(GetDataFolder() + "host-web-cache/");
+  WebContext::UseFolders(GetDataFolder() + "host-web/", GameHostWebCacheFolder());
 }
 
 void ImportCookieText(const std::string& handed_over) {

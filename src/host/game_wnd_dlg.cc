@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "host/my_html_view.h"
+#include "login/web_context.h"
 
 namespace qiv {
 namespace {
@@ -82,8 +83,15 @@ void CGameWndDlg::OnMessage(long message, long wparam, long /*lparam*/) {
     case kWmClose: OnClose(); break;
     case kWmHostReload: NavigateToGame(); break;
     case kWmHostLayout: OnHostLayout(wparam); break;
+    case kWmHostClearCaches: ClearCaches(); break;
     default: break;
   }
+}
+
+// WebKit clears in the background; the frame hears back once it has finished.
+void CGameWndDlg::ClearCaches() {
+  auto acknowledge = WindowMessageReceiver::DeferAcknowledgement();
+  WebContext::Default().ClearCachesThen([acknowledge](bool, int) { acknowledge(); });
 }
 
 void CGameWndDlg::OnClose() {

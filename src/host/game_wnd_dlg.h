@@ -49,6 +49,7 @@ class CGameWndDlg : public Gtk::Plug {
   void OnMessage(long message, long wparam, long lparam);
   void OnClose();
   void OnHostLayout(long wparam);
+  void ClearCaches();
   void NavigateToGame();
   void FitView();
 

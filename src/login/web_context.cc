@@ -93,7 +93,7 @@ bool WebContext::UseFolders(std::string data_folder, std::string cache_folder) {
 
 WebContext::WebContext()
     : data_folder_(ChosenFolders().data.empty() ? GetDataFolder() + "web/" : ChosenFolders().data),
-      cache_folder_(ChosenFolders().cache.empty() ? GetDataFolder() + "web-cache/" : ChosenFolders().cache) {
+      cache_folder_(ChosenFolders().cache.empty() ? LauncherWebCacheFolder() : ChosenFolders().cache) {
   data_manager_ = webkit_website_data_manager_new("base-data-directory", data_folder_.c_str(), "base-cache-directory",
                                                   cache_folder_.c_str(), nullptr);
   context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
@@ -155,21 +155,45 @@ bool WebContext::SetCookie(const std::string& url, const std::string& piece) {
   return pending->done && pending->result;
 }
 
-bool WebContext::ClearCaches() {
-  const auto caches = static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_MEMORY_CACHE |
-                                                          WEBKIT_WEBSITE_DATA_DISK_CACHE);
-  auto pending = std::make_shared<Pending<bool>>();
-  webkit_website_data_manager_clear(
-      data_manager_, caches, 0, nullptr,
+void WebContext::ClearCachesThen(std::function<void(bool ok, int sites_found)> done) {
+  constexpr auto kCaches = static_cast<WebKitWebsiteDataTypes>(
+      WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE |
+      WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE | WEBKIT_WEBSITE_DATA_DOM_CACHE);
+  struct Job {
+    WebKitWebsiteDataManager* manager;
+    std::function<void(bool, int)> done;
+    int sites_found = -1;
+  };
+  // The records are looked up first only to be counted: clearing by type
+  // also reaches the memory cache, which keeps no records.
+  webkit_website_data_manager_fetch(
+      data_manager_, kCaches, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto pending = Release<bool>(data);
+        auto* job = static_cast<Job*>(data);
         GError* error = nullptr;
-        const bool ok = webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error);
-        if (error) g_message("clearing the web caches failed: %s", error->message);
+        GList* records = webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error);
+        if (!error) job->sites_found = static_cast<int>(g_list_length(records));
+        g_list_free_full(records, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
         g_clear_error(&error);
-        pending->Finish(ok);
+        webkit_website_data_manager_clear(
+            job->manager, kCaches, 0, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+              std::unique_ptr<Job> job(static_cast<Job*>(data));
+              GError* error = nullptr;
+              const bool ok =
+                  webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error);
+              if (error) g_message("clearing the web caches failed: %s", error->message);
+              g_clear_error(&error);
+              if (job->done) job->done(ok, job->sites_found);
+            },
+            job);
       },
-      Hold(pending));
+      new Job{data_manager_, std::move(done)});
+}
+
+bool WebContext::ClearCaches() {
+  auto pending = std::make_shared<Pending<bool>>();
+  ClearCachesThen([pending](bool ok, int) { pending->Finish(ok); });
   Wait(pending);
   return pending->done && pending->result;
 }

@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 namespace qiv {
@@ -41,9 +42,15 @@ class WebContext {
   // False for a piece without a name or an address without a host.
   bool SetCookie(const std::string& url, const std::string& piece);
 
-  // Empties the memory and disk caches and leaves cookies and local storage
-  // alone. Waits in a nested main loop; false when WebKit reports a failure
-  // or does not answer within a few seconds.
+  // Empties every cache WebKit keeps for pages (memory, disk, offline
+  // application and script caches) and leaves cookies and other website data
+  // alone. Returns at once; done runs on the main loop once WebKit has
+  // finished, with whether it succeeded and how many sites had cached data
+  // before (-1 when WebKit could not tell).
+  void ClearCachesThen(std::function<void(bool ok, int sites_found)> done);
+
+  // As ClearCachesThen, waiting in a nested main loop; false when WebKit
+  // reports a failure or does not answer within a few seconds.
   bool ClearCaches();
 
  private:

@@ -43,6 +43,8 @@ std::string AppDataFolder() {
   return AbsoluteEnv("XDG_DATA_HOME").value_or(HomeFolder() + "/.local/share");
 }
 
+std::string CacheHomeFolder() { return AbsoluteEnv("XDG_CACHE_HOME").value_or(HomeFolder() + "/.cache"); }
+
 std::optional<std::string> DesktopFolder() {
   const char* desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
   if (!desktop || !IsFolder(desktop)) return std::nullopt;

@@ -9,6 +9,9 @@ namespace qiv {
 // No trailing slash.
 std::string AppDataFolder();
 
+// The per-user cache folder: $XDG_CACHE_HOME, else ~/.cache. No trailing slash.
+std::string CacheHomeFolder();
+
 // The desktop folder, or nothing when it cannot be resolved or does not exist.
 std::optional<std::string> DesktopFolder();
 

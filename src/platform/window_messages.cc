@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace qiv {
@@ -86,6 +87,31 @@ bool Deliver(Connection& c, WindowId target, long message, long wparam, long lpa
   return error == nullptr;
 }
 
+// The acknowledgement a message waits for, while its handler runs.
+struct Acknowledgement {
+  GdkDisplay* display = nullptr;
+  Window reply_to = 0;
+  Atom ack_atom = 0;
+  long serial = 0;
+
+  void Send() const {
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    XEvent ack{};
+    ack.xclient.type = ClientMessage;
+    ack.xclient.window = reply_to;
+    ack.xclient.message_type = ack_atom;
+    ack.xclient.format = 32;
+    ack.xclient.data.l[0] = serial;
+    gdk_x11_display_error_trap_push(display);
+    XSendEvent(xdisplay, reply_to, False, NoEventMask, &ack);
+    XFlush(xdisplay);
+    gdk_x11_display_error_trap_pop_ignored(display);
+  }
+};
+
+// Set only on the main thread, for the time a handler runs.
+Acknowledgement* current_acknowledgement = nullptr;
+
 }  // namespace
 
 bool SendWindowMessage(WindowId target, long message, long wparam, long lparam, int timeout_ms) {
@@ -151,6 +177,23 @@ WindowMessageReceiver::~WindowMessageReceiver() {
   g_object_unref(window_);
 }
 
+std::function<void()> WindowMessageReceiver::DeferAcknowledgement() {
+  if (!current_acknowledgement) return [] {};
+  Acknowledgement ack = *current_acknowledgement;
+  current_acknowledgement = nullptr;
+  g_object_ref(ack.display);
+  // Held by a shared pointer so that copies of the function send it once.
+  auto pending = std::shared_ptr<Acknowledgement>(new Acknowledgement(ack), [](Acknowledgement* a) {
+    g_object_unref(a->display);
+    delete a;
+  });
+  return [pending] {
+    if (pending->reply_to == 0) return;
+    pending->Send();
+    pending->reply_to = 0;
+  };
+}
+
 GdkFilterReturn WindowMessageReceiver::Filter(GdkXEvent* xevent, GdkEvent*, gpointer data) {
   auto* self = static_cast<WindowMessageReceiver*>(data);
   auto* event = static_cast<XEvent*>(xevent);
@@ -166,20 +209,13 @@ GdkFilterReturn WindowMessageReceiver::Filter(GdkXEvent* xevent, GdkEvent*, gpoi
   GdkDisplay* display = gdk_window_get_display(self->window_);
   const Atom ack_atom = self->ack_atom_;
   const Handler handler = self->handler_;
+  Acknowledgement ack{display, reply_to, ack_atom, serial};
+  Acknowledgement* const outer = current_acknowledgement;
+  current_acknowledgement = reply_to != 0 ? &ack : nullptr;
   if (handler) handler(mask(m.data.l[0]), mask(m.data.l[1]), mask(m.data.l[2]));
-  if (reply_to != 0) {
-    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
-    XEvent ack{};
-    ack.xclient.type = ClientMessage;
-    ack.xclient.window = reply_to;
-    ack.xclient.message_type = ack_atom;
-    ack.xclient.format = 32;
-    ack.xclient.data.l[0] = serial;
-    gdk_x11_display_error_trap_push(display);
-    XSendEvent(xdisplay, reply_to, False, NoEventMask, &ack);
-    XFlush(xdisplay);
-    gdk_x11_display_error_trap_pop_ignored(display);
-  }
+  const bool deferred = current_acknowledgement == nullptr;
+  current_acknowledgement = outer;
+  if (reply_to != 0 && !deferred) ack.Send();
   return GDK_FILTER_REMOVE;
 }
 

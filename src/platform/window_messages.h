@@ -14,6 +14,8 @@ inline constexpr long kWmClose = 0x0010;
 inline constexpr long kWmHostAttached = 0x0BD1;
 inline constexpr long kWmHostReload = 0x0BD2;
 inline constexpr long kWmHostLayout = 0x0BD3;
+// Frame to game host: clear your web caches; acknowledged once they are clear.
+inline constexpr long kWmHostClearCaches = 0x0BD4;
 
 // Atom names of a message and of its acknowledgement.
 inline constexpr const char* kWindowMessageAtom = "_QIV_WINDOW_MESSAGE";
@@ -38,7 +40,8 @@ bool PostWindowMessage(WindowId target, long message, long wparam, long lparam);
 bool WindowExists(WindowId window);
 
 // Hands the messages that arrive on one of this process's windows to a
-// handler on the main loop, and acknowledges each one that waits.
+// handler on the main loop, and acknowledges each one that waits once the
+// handler returns.
 class WindowMessageReceiver {
  public:
   using Handler = std::function<void(long message, long wparam, long lparam)>;
@@ -46,6 +49,12 @@ class WindowMessageReceiver {
   ~WindowMessageReceiver();
   WindowMessageReceiver(const WindowMessageReceiver&) = delete;
   WindowMessageReceiver& operator=(const WindowMessageReceiver&) = delete;
+
+  // Called from inside a handler whose work ends later: the acknowledgement
+  // is not sent on return but when the returned function runs (once, on the
+  // main thread). Outside a handler, or for a message nobody waits for, it
+  // gives a function that does nothing.
+  static std::function<void()> DeferAcknowledgement();
 
  private:
   static GdkFilterReturn Filter(GdkXEvent* xevent, GdkEvent* event, gpointer data);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <vector>
 
 namespace qiv {
 namespace {
@@ -27,8 +28,45 @@ const std::set<std::string>& InstalledFamilies() {
   return *families;
 }
 
+PangoAlignment Alignment(const TextFormat& format) {
+  if (format.align == TextAlign::kCenter) return PANGO_ALIGN_CENTER;
+  return format.align == TextAlign::kFar ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
+}
+
+int LineWidth(PangoLayout* layout, const std::string& text) {
+  pango_layout_set_text(layout, text.c_str(), -1);
+  int width = 0;
+  pango_layout_get_size(layout, &width, nullptr);
+  return width;
+}
+
+// One line cut at the last word boundary that leaves room for "…"; the text
+// itself when it fits, and "" when not even the first word fits.
+std::string CutAtWord(PangoLayout* layout, const std::string& text, double width) {
+  const int room = static_cast<int>(width * PANGO_SCALE);
+  pango_layout_set_width(layout, -1);
+  if (LineWidth(layout, text) <= room) return text;
+  int count = 0;
+  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &count);
+  std::vector<std::size_t> cuts;  // byte offsets where a line may break
+  const char* start = text.c_str();
+  const char* at = start;
+  for (int i = 0; i < count && *at; ++i, at = g_utf8_next_char(at)) {
+    if (i > 0 && attrs[i].is_line_break) cuts.push_back(static_cast<std::size_t>(at - start));
+  }
+  for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
+    std::string head = text.substr(0, *it);
+    while (!head.empty() && (head.back() == ' ' || head.back() == '\t')) head.pop_back();
+    if (head.empty()) continue;
+    head += "\u2026";
+    if (LineWidth(layout, head) <= room) return head;
+  }
+  return "";
+}
+
+// cut_at_word tells whether the text was shortened at a word boundary.
 PangoLayout* MakeLayout(PangoContext* context, const std::string& text, const TextFormat& format, double width,
-                        double height) {
+                        double height, bool* cut_at_word = nullptr) {
   PangoLayout* layout = pango_layout_new(context);
   PangoFontDescription* font = pango_font_description_new();
   pango_font_description_set_family(font, ResolveFontFamily(format.family).c_str());
@@ -40,10 +78,21 @@ PangoLayout* MakeLayout(PangoContext* context, const std::string& text, const Te
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
   pango_layout_set_text(layout, text.c_str(), -1);
+  const bool single_line_words = format.trimming == TextTrimming::kEllipsisWord && !format.wrap;
+  if (single_line_words) {
+    // Pango cuts a single line between any two characters; this cuts it
+    // between words, and falls back to Pango when no word fits.
+    const std::string cut = CutAtWord(layout, text, width);
+    pango_layout_set_text(layout, cut.empty() ? text.c_str() : cut.c_str(), -1);
+    if (cut != text && !cut.empty()) {
+      pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+      pango_layout_set_alignment(layout, Alignment(format));
+      if (cut_at_word) *cut_at_word = true;
+      return layout;
+    }
+  }
   pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
-  pango_layout_set_alignment(layout, format.align == TextAlign::kCenter ? PANGO_ALIGN_CENTER
-                                     : format.align == TextAlign::kFar  ? PANGO_ALIGN_RIGHT
-                                                                        : PANGO_ALIGN_LEFT);
+  pango_layout_set_alignment(layout, Alignment(format));
   pango_layout_set_wrap(layout, format.trimming == TextTrimming::kEllipsisWord ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
   if (format.trimming != TextTrimming::kNone) {
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
@@ -87,8 +136,9 @@ void DrawSkinText(const Cairo::RefPtr<Cairo::Context>& cr, const std::string& te
 
 TextFit MeasureSkinText(const std::string& text, const TextFormat& format, double width, double height) {
   PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-  PangoLayout* layout = MakeLayout(context, text, format, width, height);
-  TextFit fit{pango_layout_get_line_count(layout), pango_layout_is_ellipsized(layout) != 0};
+  bool cut_at_word = false;
+  PangoLayout* layout = MakeLayout(context, text, format, width, height, &cut_at_word);
+  TextFit fit{pango_layout_get_line_count(layout), cut_at_word || pango_layout_is_ellipsized(layout) != 0};
   g_object_unref(layout);
   g_object_unref(context);
   return fit;

@@ -3,9 +3,11 @@
 // the real frame, which starts the real game host through the launcher's own
 // starter.
 //   frame_with_host <host program> <game url> [<sign-in page url>]
-// Writes "frame <socket id>", "host <host window id>" and, once the frame has
-// ended, "closed" to standard output. SIGHUP (WebKit takes SIGUSR1) closes the frame through its
-// close prompt, answered with OK.
+// Writes "frame <socket id>", "host <host window id>", "overlay shown <id>"
+// and "overlay hidden" as the busy overlay comes and goes, and, once the frame
+// has ended, "closed" to standard output. SIGHUP (WebKit takes SIGUSR1)
+// closes the frame through its close prompt, answered with OK; SIGUSR2 asks
+// for a cache clean as the tray menu does.
 #include <glib-unix.h>
 #include <gtkmm.h>
 
@@ -13,12 +15,16 @@
 #include <cstdio>
 #include <string>
 
+#include <gdk/gdkx.h>
+
 #include "config/settings.h"
+#include "frame/cache_cleaner.h"
 #include "frame/kestrel_q7_dlg.h"
 #include "frame_test_support.h"
 #include "host/game_host.h"
 #include "login/web_browser_base.h"
 #include "platform/resources.h"
+#include "skin/menban_dlg.h"
 #include "skin/message_box.h"
 
 namespace {
@@ -83,7 +89,28 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     qiv::StartGameHostThread(program, frame, url);
   };
+  hooks.clean_cache = [](qiv::WindowId host, std::function<void()> cleaned) {
+    qiv::StartCacheCleaner(host, qiv::GetInternetCacheFolder(), std::move(cleaned));
+  };
   qiv::CKestrel_Q7Dlg frame(std::move(hooks));
+  Glib::signal_timeout().connect(
+      [&frame] {
+        qiv::CMenbanDlg* overlay = frame.overlay();
+        if (!overlay) return true;
+        overlay->signal_map_event().connect(
+            [overlay](GdkEventAny*) {
+              std::printf("overlay shown %lu\n", gdk_x11_window_get_xid(overlay->get_window()->gobj()));
+              std::fflush(stdout);
+              return false;
+            },
+            false);
+        overlay->signal_hide().connect([] {
+          std::printf("overlay hidden\n");
+          std::fflush(stdout);
+        });
+        return false;
+      },
+      10);
 
   Glib::signal_timeout().connect(
       [&frame] {
@@ -98,6 +125,14 @@ int main(int argc, char** argv) {
       [](gpointer data) -> gboolean {
         qiv::test::AnswerNextBox(qiv::kMessageBoxConfirm);
         static_cast<qiv::CKestrel_Q7Dlg*>(data)->OnCommand(1001);
+        return G_SOURCE_CONTINUE;
+      },
+      &frame);
+
+  g_unix_signal_add(
+      SIGUSR2,
+      [](gpointer data) -> gboolean {
+        static_cast<qiv::CKestrel_Q7Dlg*>(data)->OnCommand(qiv::kCmdTrayCleanCache);
         return G_SOURCE_CONTINUE;
       },
       &frame);

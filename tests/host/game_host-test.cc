@@ -170,7 +170,7 @@ class GameHostTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     opened_file_ = test::RegisterRecordingBrowser();
-    site_ = new test::DemoSiteProcess();
+    site_ = new test::DemoSiteProcess(RequestLog());
   }
   static void TearDownTestSuite() {
     delete site_;
@@ -181,6 +181,13 @@ class GameHostTest : public testing::Test {
   void SetUp() override { ASSERT_TRUE(site_->started()) << "the demo site did not start"; }
 
   static std::string HandOverPath() { return *HandOverFilePath(); }
+  static std::string RequestLog() { return std::string(std::getenv("QIV_TEST_ROOT")) + "/site-requests.log"; }
+  // How often the site was asked for a path with GET.
+  static int Requests(const std::string& path) {
+    int n = 0;
+    for (const auto& line : Lines(ReadFile(RequestLog()))) n += line.rfind("GET " + path + " ", 0) == 0;
+    return n;
+  }
 
   // Geometry of the host's window once it matches want, or the last seen.
   static Geometry HostGeometryBecomes(WindowId host, const std::function<bool(const Geometry&)>& want) {
@@ -389,6 +396,133 @@ TEST_F(GameHostTest, AHostWhoseFrameIsGoneEndsQuietly) {
   EXPECT_FALSE(std::filesystem::exists(HandOverPath()));
   // It never showed a window of its own.
   EXPECT_FALSE(Shell("xdotool search --onlyvisible --pid " + std::to_string(pid) + " >/dev/null 2>&1"));
+}
+
+// RGB of one screen pixel, as the X server shows it.
+std::uint32_t ScreenPixel(int x, int y) {
+  GdkWindow* root = gdk_get_default_root_window();
+  gdk_display_sync(gdk_display_get_default());
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(root, x, y, 1, 1);
+  if (!pixbuf) return 0;
+  const guchar* p = gdk_pixbuf_get_pixels(pixbuf);
+  const std::uint32_t rgb = static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+  g_object_unref(pixbuf);
+  return rgb;
+}
+
+int Brightness(std::uint32_t rgb) { return static_cast<int>((rgb >> 16) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF)); }
+
+TEST_F(GameHostTest, CleaningTheCacheEmptiesBothProcessesCachesAndTheCacheFolderBehindTheOverlay) {
+  namespace fs = std::filesystem;
+  const fs::path cache = fs::path(std::getenv("XDG_CACHE_HOME")) / "qiv/jorv";
+  const auto plant = [](const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "cached";
+  };
+  const std::vector<std::string> kept = {"desktop.ini", "sub/Desktop.INI", "sub/deeper/DESKTOP.ini"};
+  for (const auto& name : kept) plant(cache / name);
+  plant(cache / "sub/deeper/gone.dat");
+  plant(cache / "nested/a/b/c/gone.dat");
+  plant(cache / "read-only.dat");
+  fs::permissions(cache / "read-only.dat", fs::perms::owner_read);
+  fs::permissions(cache / "nested/a/b", fs::perms::owner_read | fs::perms::owner_exec);
+  // The cache of an earlier build, in the data folder, goes at the host's start.
+  const fs::path old_cache = fs::path(std::getenv("XDG_DATA_HOME")) / "qiv/jorv/host-web-cache";
+  plant(old_cache / "WebKitCache/Version 16/salt");
+
+  const std::string play = site_->Url(kPlayS1);
+  const std::string crest = "/static/crest.svg";
+  FrameProcess frame(play, site_->Url("/client/index/jorv/?from=launcher"));
+  const WindowId socket = frame.Value("frame");
+  const WindowId host = frame.Value("host");
+  ASSERT_NE(host, 0u) << frame.Log();
+  const std::vector<pid_t> hosts = frame.Hosts();
+  ASSERT_EQ(hosts.size(), 1u);
+  const std::string loaded = "page complete: " + play + "\n";
+  ASSERT_TRUE(WaitFor([&] { return frame.Count(loaded) == 1 && Requests(crest) == 1; }, 30s)) << frame.Log();
+  EXPECT_FALSE(fs::exists(old_cache));
+  EXPECT_TRUE(fs::is_directory(cache / "game-host")) << "the host caches under the cache home";
+
+  // A refresh takes the crest from the cache. The network process writes
+  // its disk cache in the background, so the refreshes wait a little.
+  const auto refresh = [&](int count) {
+    std::this_thread::sleep_for(1500ms);
+    PostWindowMessage(host, kWmHostReload, 0, 0);
+    return WaitFor([&] { return frame.Count(loaded) == count; }, 20s);
+  };
+  ASSERT_TRUE(refresh(2)) << frame.Log();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(Requests(crest), 1) << "served from the cache";
+
+  // The host is held still, so the clean waits for it with the overlay up.
+  const Geometry whole = test::OuterGeometry(socket);
+  const std::vector<std::pair<int, int>> probes = {{whole.x + 5, whole.y + 5},
+                                                   {whole.x + whole.width - 6, whole.y + whole.height - 6},
+                                                   {whole.x + whole.width / 2, whole.y + 15},
+                                                   {whole.x + whole.width / 2, whole.y + 200}};
+  std::vector<std::uint32_t> before;
+  for (const auto& [x, y] : probes) before.push_back(ScreenPixel(x, y));
+  kill(hosts[0], SIGSTOP);
+  Xdotool("mousemove " + std::to_string(whole.x + whole.width - 349 + 42) + " " + std::to_string(whole.y + 15) +
+          " click 1");
+  const WindowId overlay = frame.Value("overlay shown", 10s);
+  ASSERT_NE(overlay, 0u) << frame.Log();
+  const Geometry covered = ServerGeometry(overlay);
+  EXPECT_EQ((Geometry{covered.x, covered.y, covered.width, covered.height}),
+            (Geometry{whole.x, whole.y, whole.width, whole.height}));
+  EXPECT_TRUE(covered.viewable);
+  std::this_thread::sleep_for(300ms);
+  for (std::size_t i = 0; i < probes.size(); ++i) {
+    const std::uint32_t now = ScreenPixel(probes[i].first, probes[i].second);
+    // The dark panel at alpha 229 over what was there.
+    EXPECT_LT(Brightness(now), 3 * 25 + Brightness(before[i]) / 9 + 12) << std::hex << now << " over " << before[i];
+  }
+  Screenshot("cache-clean-overlay.png");
+
+  // A second request from the tray menu while the first runs starts nothing.
+  frame.Signal(SIGUSR2);
+  ASSERT_TRUE(WaitFor([&] { return frame.Has("缓存清理中，本次清理请求不再执行"); }, 5s)) << frame.Log();
+  EXPECT_FALSE(frame.Has("临时文件夹路径为")) << "the folder pass waits for the host";
+  kill(hosts[0], SIGCONT);
+  ASSERT_TRUE(WaitFor([&] { return frame.Has("overlay hidden"); }, 15s)) << frame.Log();
+  EXPECT_FALSE(ServerGeometry(overlay).viewable);
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(frame.Count("临时文件夹路径为:" + cache.string() + "/"), 1) << frame.Log();
+  EXPECT_EQ(frame.Count("开始清理" + cache.string() + "文件夹"), 1) << frame.Log();
+  EXPECT_TRUE(frame.Has("第一次查找缓存")) << frame.Log();
+  EXPECT_TRUE(frame.Has("第二次查找缓存")) << frame.Log();
+  for (std::size_t i = 0; i < probes.size(); ++i) {
+    EXPECT_NEAR(Brightness(ScreenPixel(probes[i].first, probes[i].second)), Brightness(before[i]), 30) << i;
+  }
+
+  // The folder: desktop.ini stays in every case and keeps its folders; the
+  // rest, read-only or nested, is gone; the folder itself stays.
+  EXPECT_TRUE(fs::is_directory(cache));
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(cache / name)) << name;
+  for (const std::string name : {"sub/deeper/gone.dat", "nested", "read-only.dat"}) {
+    EXPECT_FALSE(fs::exists(cache / name)) << name;
+  }
+
+  // The crest is asked for again, by a page still signed in; and caching
+  // works again afterwards.
+  ASSERT_TRUE(refresh(3)) << frame.Log();
+  EXPECT_TRUE(WaitFor([&] { return Requests(crest) == 2; }, 5s)) << ReadFile(RequestLog());
+  EXPECT_EQ(frame.Count("page title: Vaelor · S1双线"), 3) << frame.Log();
+  EXPECT_FALSE(frame.Has("未登录"));
+  ASSERT_TRUE(refresh(4)) << frame.Log();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(Requests(crest), 2) << "cached again after the clean";
+
+  // A clean of caches that are already empty ends as well.
+  frame.Signal(SIGUSR2);
+  ASSERT_TRUE(WaitFor([&] { return frame.Count("overlay hidden") == 2; }, 15s)) << frame.Log();
+  EXPECT_EQ(frame.Count("overlay shown"), 2);
+  EXPECT_EQ(frame.Count("临时文件夹路径为"), 2);
+  EXPECT_TRUE(frame.Has("第一次查找缓存:未找到缓存")) << frame.Log();
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(cache / name)) << name;
+
+  frame.Signal(SIGHUP);
+  EXPECT_TRUE(WaitFor([&] { return !frame.Running(); }, 10s));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/demo_site_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -40,13 +41,16 @@ int ReadPort(int fd) {
 
 }  // namespace
 
-DemoSiteProcess::DemoSiteProcess() {
+DemoSiteProcess::DemoSiteProcess(const std::string& request_log) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  if (!request_log.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, request_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  }
   char program[] = QIV_DEMO_SITE_PATH;
   char port_option[] = "--port";
   char any_port[] = "0";

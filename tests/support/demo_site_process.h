@@ -12,7 +12,9 @@ namespace qiv::test {
 // stops it.
 class DemoSiteProcess {
  public:
-  DemoSiteProcess();
+  // request_log, when given, receives the site's line for every request
+  // ("GET /path 200").
+  explicit DemoSiteProcess(const std::string& request_log = "");
   ~DemoSiteProcess();
   DemoSiteProcess(const DemoSiteProcess&) = delete;
   DemoSiteProcess& operator=(const DemoSiteProcess&) = delete;

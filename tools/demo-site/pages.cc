@@ -165,7 +165,9 @@ std::string GamePage(std::string_view account, const GameServer& server) {
   html += kSignOutPath;
   html += R"(">退出</a></nav></header>
 <main class="stage"><section class="panel gilded arena">
-<div class="sigil"></div>
+<div class="sigil"><img class="crest" id="crest" src=")";
+  html += kCrestPath;
+  html += R"(" alt=""></div>
 <h1>正在唤醒王座之境</h1>
 <p class="who">勇士 <b>)";
   html += HtmlEscape(account);

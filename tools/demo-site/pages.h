@@ -15,6 +15,7 @@ inline constexpr std::string_view kPlayPath = "/game/play_gamecode/jorv/";
 inline constexpr std::string_view kNewsPath = "/news/";
 inline constexpr std::string_view kTopUpPath = "/pay/jorv/";
 inline constexpr std::string_view kStylePath = "/static/vaelor.css";
+inline constexpr std::string_view kCrestPath = "/static/crest.svg";
 inline constexpr std::string_view kVersionPath = "/getClientVersion.php";
 
 struct GameServer {
@@ -36,6 +37,8 @@ const GameServer* FindGameServer(std::string_view name);
 std::string PlayAddress(std::string_view server_name);
 
 extern const char kStyleSheet[];
+// The game's crest, an image that browsers may cache for a day.
+extern const char kCrestImage[];
 
 struct SignInView {
   std::string account;   // shown again after a failed attempt

@@ -91,6 +91,7 @@ const Site::Route Site::kRoutes[] = {
     {kNewsPath, "GET", &Site::News},
     {kTopUpPath, "GET", &Site::TopUp},
     {kStylePath, "GET", &Site::Style},
+    {kCrestPath, "GET", &Site::Crest},
     {kVersionPath, "GET", &Site::Version},
     {kOfferPath, "GET", &Site::OfferedBuild},
     {kOfferSignaturePath, "GET", &Site::OfferedSignature},
@@ -255,6 +256,11 @@ void Site::TopUp(const httplib::Request& request, httplib::Response& response) {
 void Site::Style(const httplib::Request&, httplib::Response& response) {
   response.set_header("Cache-Control", "public, max-age=86400");
   response.set_content(kStyleSheet, "text/css; charset=utf-8");
+}
+
+void Site::Crest(const httplib::Request&, httplib::Response& response) {
+  response.set_header("Cache-Control", "public, max-age=86400");
+  response.set_content(kCrestImage, "image/svg+xml");
 }
 
 // A reply of five characters or fewer tells the launcher to carry on; an

@@ -248,6 +248,8 @@ body.game { min-height: 100%; overflow: auto; }
 }
 .sigil::after { inset: 52px; border-radius: 50%; border-color: rgba(224,103,44,.8);
   box-shadow: 0 0 22px rgba(224,103,44,.6), inset 0 0 18px rgba(224,103,44,.5); transform: none; }
+.sigil .crest { position: absolute; left: 50%; top: 50%; width: 64px; height: 76px; margin: -38px 0 0 -32px;
+  z-index: 1; animation: turn 24s linear infinite reverse; }
 @keyframes turn { to { transform: rotate(360deg); } }
 .arena h1 { margin: 0 0 8px; font-size: 26px; font-weight: normal; letter-spacing: 6px; color: var(--gold-hi);
   text-shadow: 0 0 12px rgba(214,168,74,.4); }
@@ -284,5 +286,15 @@ body.portal .notice-page { min-height: 534px; }
 .news h3 time { float: right; color: var(--muted); font-size: 12px; }
 .news p { margin: 0; color: var(--muted); font-size: 13px; }
 )CSS";
+
+const char kCrestImage[] = R"SVG(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="76" viewBox="0 0 64 76">
+<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">
+<stop offset="0" stop-color="#f7e3a1"/><stop offset=".55" stop-color="#d6a84a"/><stop offset="1" stop-color="#8a5a1c"/>
+</linearGradient></defs>
+<path d="M32 2 L60 12 L58 40 C56 56 44 68 32 74 C20 68 8 56 6 40 L4 12 Z" fill="#1c120b" stroke="url(#g)" stroke-width="3"/>
+<path d="M32 16 L42 30 L32 58 L22 30 Z" fill="url(#g)"/>
+<circle cx="32" cy="30" r="4" fill="#e0672c"/>
+</svg>
+)SVG";
 
 }  // namespace demo_site
