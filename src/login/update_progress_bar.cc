@@ -44,7 +44,7 @@ bool UpdateProgressBar::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const double width = get_allocated_width();
 
   TextFormat caption;
-  caption.family = ResolveFontFamily("Microsoft YaHei");
+  caption.family = ResolveFontFamily("WenQuanYi Micro Hei");
   caption.pixel_size = 14;
   caption.align = TextAlign::kCenter;
   caption.wrap = false;
