@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev minisign libcurl4-openssl-dev curl
   fonts-wqy-microhei fonts-dejavu-core
   xvfb xauth openbox xdotool x11-utils dbus dbus-x11 trayer imagemagick procps libglib2.0-bin
+  libdbusmenu-glib-dev haskell-gtk-sni-tray-utils haskell-status-notifier-item-utils
 )
 
 sudo=()

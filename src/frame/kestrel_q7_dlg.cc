@@ -155,7 +155,8 @@ void CKestrel_Q7Dlg::InitDialog() {
 
   tray_ = std::make_unique<TrayIcon>(TrayIcon::Callbacks{
       [this] { OnTrayActivate(); },
-      [this](int x, int y) { OnTrayContextMenu(x, y); }});
+      [this](int x, int y) { OnTrayContextMenu(x, y); },
+      [this](int command) { OnCommand(command); }});
   tray_->Add(title);
 
   strip_images_ = LoadTitleStripImages();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "frame/tray_menu.h"
 #include "skin/resource_ids.h"
 
 namespace qiv {
@@ -12,6 +13,7 @@ namespace {
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kItemPath = "/StatusNotifierItem";
+constexpr const char* kMenuPath = "/MenuBar";
 
 constexpr const char* kItemXml = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
@@ -24,6 +26,7 @@ constexpr const char* kItemXml = R"xml(<node>
     <property name="IconPixmap" type="a(iiay)" access="read"/>
     <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
     <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
     <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
@@ -90,12 +93,39 @@ bool TrayIcon::AddStatusNotifier() {
   static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kItemXml, nullptr);
   static const GDBusInterfaceVTable vtable{&TrayIcon::OnMethodCall, &TrayIcon::OnGetProperty, nullptr, {}};
   object_id_ = g_dbus_connection_register_object(bus_, kItemPath, node->interfaces[0], &vtable, this, nullptr, nullptr);
+  ExportMenu();
   // Asynchronous: the watcher may be served by this very main loop.
   g_dbus_connection_call(bus_, kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
                          g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
                          nullptr, nullptr);
   kind_ = Kind::kStatusNotifier;
   return true;
+}
+
+void TrayIcon::ExportMenu() {
+  menu_server_ = dbusmenu_server_new(kMenuPath);
+  DbusmenuMenuitem* root = dbusmenu_menuitem_new();
+  for (const auto& [text, command] : TrayMenuItems()) {
+    DbusmenuMenuitem* item = dbusmenu_menuitem_new_with_id(command);
+    dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL, text);
+    g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(&TrayIcon::OnMenuItemActivated), this);
+    dbusmenu_menuitem_child_append(root, item);
+    g_object_unref(item);
+  }
+  dbusmenu_server_set_root(menu_server_, root);
+  g_object_unref(root);
+}
+
+void TrayIcon::OnMenuItemActivated(DbusmenuMenuitem* item, guint, gpointer data) {
+  auto* self = static_cast<TrayIcon*>(data);
+  // Outside the bus call, so that a prompt's own loop does not hold up the
+  // host's request.
+  Glib::signal_idle().connect_once(
+      sigc::bind(sigc::mem_fun(*self, &TrayIcon::DeliverCommand), dbusmenu_menuitem_get_id(item)));
+}
+
+void TrayIcon::DeliverCommand(int command) {
+  if (added_ && callbacks_.command) callbacks_.command(command);
 }
 
 void TrayIcon::AddStatusIcon() {
@@ -119,6 +149,7 @@ void TrayIcon::Remove() {
   if (bus_) {
     if (object_id_) g_dbus_connection_unregister_object(bus_, object_id_);
     object_id_ = 0;
+    g_clear_object(&menu_server_);
     g_dbus_connection_call(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                            "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), nullptr,
                            G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr, nullptr);
@@ -189,6 +220,7 @@ GVariant* TrayIcon::OnGetProperty(GDBusConnection*, const gchar*, const gchar*, 
   if (name == "IconName") return g_variant_new_string("");
   if (name == "IconPixmap") return self->IconPixmaps();
   if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
+  if (name == "Menu") return g_variant_new_object_path(kMenuPath);
   if (name == "ToolTip") {
     return g_variant_new("(s@a(iiay)ss)", "", self->IconPixmaps(), self->tip_.c_str(), "");
   }

@@ -1,23 +1,24 @@
 #pragma once
 
 #include <gio/gio.h>
+#include <glibmm/main.h>
 #include <gtk/gtk.h>
+#include <libdbusmenu-glib/server.h>
 
 #include <functional>
 #include <string>
 
 namespace qiv {
 
-// The tray menu opens this many pixels left of the pointer.
-inline constexpr int kTrayMenuOffset = 130;
-
 // The launcher's icon in the notification area: a StatusNotifierItem on the
 // session bus where a watcher runs, otherwise an icon in an XEmbed tray.
-class TrayIcon {
+// The StatusNotifierItem exports the tray menu's items for the host to show.
+class TrayIcon : public sigc::trackable {
  public:
   struct Callbacks {
     std::function<void()> activate;                  // left click
     std::function<void(int x, int y)> context_menu;  // right click, pointer position
+    std::function<void(int command)> command;        // an item of the exported menu
   };
   enum class Kind { kNone, kStatusNotifier, kStatusIcon };
 
@@ -48,6 +49,9 @@ class TrayIcon {
   static gboolean OnStatusIconPress(GtkStatusIcon*, GdkEventButton* event, gpointer data);
   static gboolean OnStatusIconRelease(GtkStatusIcon*, GdkEventButton* event, gpointer data);
   GVariant* IconPixmaps() const;
+  void ExportMenu();
+  static void OnMenuItemActivated(DbusmenuMenuitem* item, guint timestamp, gpointer data);
+  void DeliverCommand(int command);
 
   Callbacks callbacks_;
   std::string tip_;
@@ -56,6 +60,7 @@ class TrayIcon {
   GDBusConnection* bus_ = nullptr;
   guint object_id_ = 0;
   std::string bus_name_;
+  DbusmenuServer* menu_server_ = nullptr;
   GtkStatusIcon* status_icon_ = nullptr;
 };
 

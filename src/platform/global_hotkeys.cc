@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
 
@@ -23,6 +24,22 @@ unsigned NumLockMask(Display* x) {
   }
   XFreeModifiermap(map);
   return mask;
+}
+
+// True when the key carries a modifier (Shift, Control, Alt, Super and the
+// like, either side): a grab of it alone would take that modifier from every
+// other program, so that Alt+F4 elsewhere would reach us instead.
+bool IsModifierKeycode(Display* x, KeyCode keycode) {
+  for (int level = 0; level < 4; ++level) {
+    const KeySym sym = XkbKeycodeToKeysym(x, keycode, 0, level);
+    if (sym != NoSymbol && IsModifierKey(sym)) return true;
+  }
+  XModifierKeymap* map = XGetModifierMapping(x);
+  if (!map) return false;
+  bool found = false;
+  for (int i = 0; i < 8 * map->max_keypermod && !found; ++i) found = map->modifiermap[i] == keycode;
+  XFreeModifiermap(map);
+  return found;
 }
 
 }  // namespace
@@ -53,7 +70,7 @@ bool GlobalHotkeys::Register(int id, unsigned x_modifiers, unsigned long keysym)
   Display* x = GDK_DISPLAY_XDISPLAY(display_);
   const KeyCode keycode = keysym == 0 ? 0 : XKeysymToKeycode(x, keysym);
   // Keycode 0 would be AnyKey: a grab of the whole keyboard.
-  if (keycode == 0) return false;
+  if (keycode == 0 || IsModifierKeycode(x, keycode)) return false;
   const Window root = gdk_x11_window_get_xid(root_);
   gdk_x11_display_error_trap_push(display_);
   for (const unsigned locks : LockCombinations()) {

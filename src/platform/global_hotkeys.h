@@ -19,8 +19,9 @@ class GlobalHotkeys {
   GlobalHotkeys& operator=(const GlobalHotkeys&) = delete;
 
   // Grabs keysym with the X modifier mask (ShiftMask, ControlMask, Mod1Mask)
-  // for hotkey id. False when there is no such key on the keyboard or another
-  // program holds the combination; nothing stays grabbed then.
+  // for hotkey id. False when there is no such key on the keyboard, the key
+  // is itself a modifier (Alt alone, Ctrl+Alt, Super) or another program
+  // holds the combination; nothing stays grabbed then.
   bool Register(int id, unsigned x_modifiers, unsigned long keysym);
   void Unregister(int id);
 

@@ -274,6 +274,20 @@ TEST_F(FrameCommandsTest, KeysFromTheSettingsFile) {
   EXPECT_TRUE(RunUntil([&] { return frame.flags().fullscreen; }));
 }
 
+TEST_F(FrameCommandsTest, AModifierAloneIsNoHotkey) {
+  // Registered, Alt alone would hide the game whenever Alt+F4 closes
+  // another program's window.
+  WriteHotkeySettings("Alt", "Ctrl+Alt");
+  CKestrel_Q7Dlg frame(Hooks(false));
+  frame.InitDialog();
+  ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
+  ASSERT_TRUE(Shell("xdotool key alt ctrl+alt shift+alt"));
+  RunFor(300);
+  EXPECT_TRUE(frame.get_visible());
+  EXPECT_TRUE(ServerGeometry(XidOf(frame)).viewable);
+  EXPECT_FALSE(frame.flags().fullscreen);
+}
+
 TEST_F(FrameCommandsTest, EnterEscapeAndF5AreSwallowed) {
   CKestrel_Q7Dlg frame(Hooks(false));
   frame.InitDialog();

@@ -145,5 +145,47 @@ TEST_F(HotkeysTest, NoKeyMeansNoGrab) {
   EXPECT_TRUE(pressed_.empty());
 }
 
+TEST_F(HotkeysTest, AModifierAloneIsNeverGrabbed) {
+  // Such a grab would catch the modifier on the whole desktop: Alt+F4 in
+  // another program would reach the launcher instead.
+  struct Case {
+    unsigned long keysym;
+    unsigned modifiers;
+  };
+  const Case cases[] = {
+      {XK_Alt_L, 0},           {XK_Alt_R, 0},           {XK_Control_L, 0},  {XK_Control_R, 0},
+      {XK_Shift_L, 0},         {XK_Shift_R, 0},         {XK_Super_L, 0},    {XK_Super_R, 0},
+      {XK_Alt_L, ControlMask}, {XK_Control_L, Mod1Mask}, {XK_Shift_L, ControlMask | Mod1Mask},
+  };
+  Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(XKeysymToString(c.keysym) + std::string(" mods ") + std::to_string(c.modifiers));
+    if (XKeysymToKeycode(x, c.keysym) == 0) continue;  // not on this keyboard
+    EXPECT_FALSE(hotkeys_.Register(2, c.modifiers, c.keysym));
+  }
+  // Nothing of ours sits on Alt: another program may still take it, and
+  // Alt+F4 and Ctrl+Alt+Delete do not come to us.
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  static bool refused;
+  refused = false;
+  const auto previous = XSetErrorHandler([](Display*, XErrorEvent* e) {
+    if (e->error_code == BadAccess) refused = true;
+    return 0;
+  });
+  for (const unsigned long sym : {XK_Alt_L, XK_Control_L}) {
+    XGrabKey(other, XKeysymToKeycode(other, sym), 0, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+  }
+  XSync(other, False);
+  XSetErrorHandler(previous);
+  EXPECT_FALSE(refused);
+  XCloseDisplay(other);
+  ASSERT_TRUE(test::Shell("xdotool key alt alt+F4 ctrl+alt ctrl+alt+Delete super"));
+  test::RunFor(300);
+  EXPECT_TRUE(pressed_.empty());
+  // A modifier with a plain key is still a hotkey.
+  EXPECT_TRUE(hotkeys_.Register(3, Mod1Mask, XK_F4));
+}
+
 }  // namespace
 }  // namespace qiv
