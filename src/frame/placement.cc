@@ -33,12 +33,4 @@ Placement ScreenPlacement(const Rect& monitor) {
   return {monitor.x, monitor.y, std::max(1, monitor.width), std::max(1, monitor.height)};
 }
 
-Rect TrayMenuPlacement(int pointer_x, int pointer_y, int menu_width, int menu_height, const Rect& work_area) {
-  const auto fit = [](int at, int size, int start, int length) {
-    return std::max(start, std::min(at, start + length - size));
-  };
-  return {fit(pointer_x - kTrayMenuOffset, menu_width, work_area.x, work_area.width),
-          fit(pointer_y, menu_height, work_area.y, work_area.height), menu_width, menu_height};
-}
-
 }  // namespace qiv

@@ -43,12 +43,4 @@ Placement CentredPlacement(const Rect& work_area, const FrameExtents& extents);
 // Fullscreen: the whole monitor.
 Placement ScreenPlacement(const Rect& monitor);
 
-// The tray menu opens this many pixels left of the pointer.
-inline constexpr int kTrayMenuOffset = 130;
-
-// The tray menu's top-left corner: 130 pixels left of the pointer at the
-// pointer's height, moved only as far as it must to lie in the work area.
-// A menu larger than the area keeps its top-left corner inside it.
-Rect TrayMenuPlacement(int pointer_x, int pointer_y, int menu_width, int menu_height, const Rect& work_area);
-
 }  // namespace qiv

@@ -1,10 +1,6 @@
 #include "frame/tray_menu.h"
 
-#include <optional>
-
 #include "frame/kestrel_q7_dlg.h"
-#include "frame/placement.h"
-#include "platform/x11_windows.h"
 
 namespace qiv {
 namespace {
@@ -17,15 +13,6 @@ constexpr TrayMenuItem kItems[] = {
     {"清理缓存", kCmdTrayCleanCache},
     {"退出", kCmdTrayExit},
 };
-
-// The work area of the monitor the point lies on.
-Rect WorkAreaAt(const Glib::RefPtr<Gdk::Display>& display, int x, int y) {
-  Gdk::Rectangle g;
-  if (auto monitor = display->get_monitor_at_point(x, y)) monitor->get_geometry(g);
-  std::optional<Rect> desktop;
-  if (const auto area = DesktopWorkArea(display->gobj())) desktop = Rect{area->x, area->y, area->width, area->height};
-  return MonitorWorkArea({g.get_x(), g.get_y(), g.get_width(), g.get_height()}, desktop);
-}
 
 }  // namespace
 
@@ -53,14 +40,12 @@ void TrayMenu::Popup(const Glib::RefPtr<Gdk::Display>& display, int x, int y) {
 }
 
 void TrayMenu::TryPopup(int x, int y, int tries_left) {
-  Gtk::Requisition minimum, natural;
-  menu_->get_preferred_size(minimum, natural);
-  const Rect at = TrayMenuPlacement(x, y, natural.width, natural.height, WorkAreaAt(display_, x, y));
-  // GTK would flip a menu that does not fit to the other side of the point;
-  // the placement above already moves it just enough instead.
-  menu_->property_anchor_hints() = Gdk::AnchorHints(0);
-  menu_->popup_at_rect(display_->get_default_screen()->get_root_window(), Gdk::Rectangle(at.x, at.y, 1, 1),
-                       Gdk::GRAVITY_NORTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr);
+  // Slid only as far as the monitor's work area needs: GTK's default would
+  // flip a menu that does not fit to the other side of the point instead.
+  menu_->property_anchor_hints() = Gdk::ANCHOR_SLIDE;
+  menu_->popup_at_rect(display_->get_default_screen()->get_root_window(),
+                       Gdk::Rectangle(x - kTrayMenuOffset, y, 1, 1), Gdk::GRAVITY_NORTH_WEST,
+                       Gdk::GRAVITY_NORTH_WEST, nullptr);
   // A menu that cannot grab the pointer (another client still holds it)
   // does not open at all; the click is not lost, it is tried again shortly.
   if (!menu_->get_visible() && tries_left > 1) {

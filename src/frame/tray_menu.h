@@ -8,6 +8,9 @@
 
 namespace qiv {
 
+// The tray menu opens this many pixels left of the pointer.
+inline constexpr int kTrayMenuOffset = 130;
+
 struct TrayMenuItem {
   const char* text;
   int command;

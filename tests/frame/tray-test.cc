@@ -1,11 +1,15 @@
 // The tray icon of the real frame: as a StatusNotifierItem before a test
-// watcher on the private session bus, and as an XEmbed icon in trayer.
+// watcher on the private session bus and in a real StatusNotifierItem host,
+// and as an XEmbed icon in trayer.
 #include <gtest/gtest.h>
 
 #include <gio/gio.h>
+#include <libdbusmenu-glib/client.h>
+#include <libdbusmenu-glib/menuitem.h>
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "skin/message_box.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gdk/gdkx.h>
 
 namespace qiv {
@@ -234,6 +239,206 @@ TEST(TrayTest, StatusNotifierItemBeforeAWatcher) {
   EXPECT_TRUE(RunUntil([&] { return frame.ended(); }));
   EXPECT_FALSE(frame.tray()->added());
   EXPECT_TRUE(RunUntil([&] { return !watcher.NameHasOwner(name); }));
+}
+
+TEST(TrayTest, MenuStaysInTheWorkAreaNearEveryEdge) {
+  // A panel along the top, as on most desktops, on a 1366x768 screen.
+  test::Dock dock(test::Dock::Edge::kTop, 32);
+  ASSERT_TRUE(RunUntil([] { return test::WorkArea().y == 32; })) << test::WorkArea();
+  TestWatcher watcher;
+  CKestrel_Q7Dlg frame(Hooks());
+  frame.InitDialog();
+  ASSERT_TRUE(RunUntil([&] { return !watcher.item().empty(); }));
+
+  // kRight and kBottom: flush with the work area's right or bottom edge.
+  constexpr int kRight = -1, kBottom = -1;
+  struct Case {
+    const char* where;
+    int pointer_x, pointer_y;
+    int x, y;
+  };
+  const Case cases[] = {
+      {"middle", 700, 400, 570, 400},
+      {"on the panel at the right end", 1352, 14, kRight, 32},
+      {"on the panel at the left end", 10, 14, 0, 32},
+      {"top-left corner", 0, 0, 0, 32},
+      {"left edge", 5, 400, 0, 400},
+      {"just clear of the left edge", 140, 300, 10, 300},
+      {"right edge", 1365, 400, kRight, 400},
+      {"bottom edge", 700, 767, 570, kBottom},
+      {"bottom-right corner", 1365, 767, kRight, kBottom},
+      {"bottom-left corner", 0, 767, 0, kBottom},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    ASSERT_TRUE(watcher.Call("ContextMenu", c.pointer_x, c.pointer_y));
+    Gtk::Menu* menu = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (menu = OpenMenu()) != nullptr; }));
+    const int width = menu->get_allocated_width(), height = menu->get_allocated_height();
+    const int x = c.x == kRight ? 1366 - width : c.x;
+    const int y = c.y == kBottom ? 768 - height : c.y;
+    EXPECT_TRUE(RunUntil([&] {
+      const ScreenPoint at = OriginOf(*menu);
+      return at.x == x && at.y == y;
+    })) << "menu at " << OriginOf(*menu).x << "," << OriginOf(*menu).y << " size " << width << "x" << height
+        << ", expected " << x << "," << y;
+    menu->popdown();
+    ASSERT_TRUE(RunUntil([] { return OpenMenu() == nullptr; }));
+  }
+}
+
+// The top-level windows another client has on screen, with their places.
+std::vector<test::Geometry> ForeignWindowsOnScreen(const std::vector<test::XWindow>& ours) {
+  Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  std::vector<test::Geometry> found;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return found;
+  for (unsigned i = 0; i < count; ++i) {
+    if (std::find(ours.begin(), ours.end(), children[i]) != ours.end()) continue;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(x, children[i], &a) || a.map_state != IsViewable || !a.override_redirect) continue;
+    found.push_back({a.x, a.y, a.width, a.height, true});
+  }
+  XFree(children);
+  return found;
+}
+
+// The popup menu the host opened: an override-redirect window of another
+// client, tall enough for three items.
+std::optional<test::Geometry> HostMenu(const std::vector<test::XWindow>& ours) {
+  for (const auto& g : ForeignWindowsOnScreen(ours)) {
+    if (g.height >= 3 * 16 && g.width >= 40 && g.height < 400) return g;
+  }
+  return std::nullopt;
+}
+
+std::vector<test::XWindow> OurWindows() {
+  std::vector<test::XWindow> ours;
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    if (window->get_window()) ours.push_back(gdk_x11_window_get_xid(window->get_window()->gobj()));
+  }
+  return ours;
+}
+
+// True when something other than the background is drawn in the square:
+// the tray bar is one colour where it has no icon.
+bool DrawnOver(int x, int y, int width, int height) {
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap);
+  if (!image) return false;
+  const unsigned long background = XGetPixel(image, 0, 0);
+  int differing = 0;
+  for (int row = 0; row < height; ++row) {
+    for (int col = 0; col < width; ++col) differing += XGetPixel(image, col, row) != background;
+  }
+  XDestroyImage(image);
+  return differing > width * height / 8;
+}
+
+// Right-clicks the icon and picks item index (0 to 2) from the menu the host
+// shows; gives false when no menu came.
+bool PickFromHostMenu(const std::string& icon_at, int index) {
+  std::optional<test::Geometry> menu;
+  // The host may still be putting its icon together when a click comes
+  // right after it appeared; a player would click again.
+  for (int tries = 0; tries < 3 && !menu; ++tries) {
+    if (!Shell("xdotool mousemove " + icon_at + " click 3")) return false;
+    RunUntil([&] { return (menu = HostMenu(OurWindows())).has_value(); }, 3000);
+  }
+  if (!menu) return false;
+  RunFor(200);  // the host's menu takes the pointer once it is mapped
+  const int row = menu->height / 3;
+  const int y = menu->y + row * index + row / 2;
+  return Shell("xdotool mousemove " + std::to_string(menu->x + menu->width / 2) + " " + std::to_string(y) +
+               " click 1");
+}
+
+TEST(TrayTest, MenuInARealStatusNotifierHost) {
+  Glib::Pid watcher = 0, host = 0;
+  Glib::spawn_async("", std::vector<std::string>{"status-notifier-watcher"}, Glib::SPAWN_SEARCH_PATH,
+                    Glib::SlotSpawnChildSetup(), &watcher);
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  const auto has_owner = [bus](const char* name) {
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name),
+                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    gboolean owned = FALSE;
+    if (reply) {
+      g_variant_get(reply, "(b)", &owned);
+      g_variant_unref(reply);
+    }
+    return owned != FALSE;
+  };
+  ASSERT_TRUE(RunUntil([&] { return has_owner("org.kde.StatusNotifierWatcher"); }, 15000)) << "no watcher";
+  Glib::spawn_async("",
+                    std::vector<std::string>{"gtk-sni-tray-standalone", "--top", "--beginning", "--size", "32"},
+                    Glib::SPAWN_SEARCH_PATH, Glib::SlotSpawnChildSetup(), &host);
+  ASSERT_TRUE(RunUntil([] { return test::WorkArea().y == 32; }, 15000)) << "no tray bar: " << test::WorkArea();
+
+  FrameHooks hooks = Hooks();
+  int cleans = 0;
+  hooks.clean_cache = [&cleans](WindowId, std::function<void()> cleaned) {
+    ++cleans;
+    cleaned();
+  };
+  CKestrel_Q7Dlg frame(hooks);
+  frame.InitDialog();
+  ASSERT_EQ(frame.tray()->kind(), TrayIcon::Kind::kStatusNotifier);
+  ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
+
+  // The menu the host reads is the launcher's, item for item.
+  DbusmenuClient* client = dbusmenu_client_new(frame.tray()->bus_name().c_str(), "/MenuBar");
+  std::vector<std::string> labels;
+  EXPECT_TRUE(RunUntil([&] {
+    labels.clear();
+    DbusmenuMenuitem* root = dbusmenu_client_get_root(client);
+    for (GList* child = root ? dbusmenu_menuitem_get_children(root) : nullptr; child; child = child->next) {
+      labels.push_back(dbusmenu_menuitem_property_get(DBUSMENU_MENUITEM(child->data), DBUSMENU_MENUITEM_PROP_LABEL));
+    }
+    return labels == kMenuItems;
+  })) << testing::PrintToString(labels);
+  g_object_unref(client);
+
+  // The icon sits first in the bar along the top edge, once the host has
+  // read it.
+  const std::string icon_at = "16 16";
+  EXPECT_TRUE(RunUntil([] { return DrawnOver(0, 0, 32, 32); }, 10000)) << "the host shows no icon";
+
+  // Left click: the hidden frame comes back.
+  frame.OnCommand(1005);
+  ASSERT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; }));
+  bool shown = false;
+  for (int tries = 0; tries < 3 && !shown; ++tries) {
+    ASSERT_TRUE(Shell("xdotool mousemove " + icon_at + " click 1"));
+    shown = RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable; }, 3000);
+  }
+  EXPECT_TRUE(shown);
+
+  // Right click: the host shows the menu. Hide/show hides a visible frame
+  // and shows it again.
+  ASSERT_TRUE(PickFromHostMenu(icon_at, 0)) << "the host showed no menu";
+  EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; }));
+  ASSERT_TRUE(PickFromHostMenu(icon_at, 0));
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable; }));
+
+  // Clean the cache.
+  ASSERT_TRUE(PickFromHostMenu(icon_at, 1));
+  EXPECT_TRUE(RunUntil([&] { return cleans == 1; }));
+
+  // Exit, confirmed: the launcher ends and the icon leaves the bus.
+  const std::string name = frame.tray()->bus_name();
+  const auto box = test::AnswerNextBox(kMessageBoxConfirm);
+  ASSERT_TRUE(PickFromHostMenu(icon_at, 2));
+  EXPECT_TRUE(RunUntil([&] { return frame.ended(); }));
+  EXPECT_EQ(box->title, "关闭提示");
+  EXPECT_TRUE(RunUntil([&] { return !has_owner(name.c_str()); }));
+
+  kill(host, SIGTERM);
+  kill(watcher, SIGTERM);
+  Glib::spawn_close_pid(host);
+  Glib::spawn_close_pid(watcher);
+  g_object_unref(bus);
 }
 
 TEST(TrayTest, IconInAnXEmbedTray) {
