@@ -121,4 +121,5 @@ keys "$box" key Return
 wait_for 50 bash -c "! kill -0 $pid 2>/dev/null" || fail "confirm did not end the launcher"
 wait_for 20 bash -c "! kill -0 $host 2>/dev/null || [[ \$(awk '{print \$3}' /proc/$host/stat) == Z ]]" ||
   fail "the game host outlived the frame's close"
+no_toolkit_warnings "$root/launcher.log"
 echo "journey done: signed in, game shown in the frame, refresh, fullscreen and back, boss key, close"

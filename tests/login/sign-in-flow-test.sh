@@ -3,7 +3,9 @@
 # sign-in page appears in the login window, the player types into it, a link
 # that opens a new window goes to the desktop's default browser, choosing a
 # server ends sign-in and the frame opens showing that server. A second start
-# is closed from the login window's close prompt.
+# signs in with the account the page remembered, typing the password only. A
+# third start is closed from the login window's close prompt. No start may
+# leave a GTK or GLib warning in the log.
 #   sign-in-flow-test.sh <qiv_jorv> <qiv_demo_site> [screenshot folder]
 set -Eeuo pipefail
 exe=$1 site=$2 shots=${3:-}
@@ -81,7 +83,7 @@ visible_windows() { { xdotool search --onlyvisible --pid $pid 2>/dev/null || tru
 login_gone() { local w; w=$(login_window $pid); [[ -z $w || $w == "$frame" ]]; }
 keys() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; shift; xdotool "$@"; }
 
-"$exe" &
+"$exe" >>"$root/launcher.log" 2>&1 &
 pid=$!
 pids+=($pid)
 window=
@@ -136,11 +138,33 @@ shot frame
 kill $pid
 wait $pid 2>/dev/null || true
 
-# A second start, closed from the login window: cancel keeps it, confirm ends it.
-"$exe" &
+# A second start: the page remembered the account and puts the caret into
+# the password field, so the password alone signs in.
+"$exe" >>"$root/launcher.log" 2>&1 &
 pid=$!
 pids+=($pid)
 wait_for 150 find_login_window || fail "no login window on the second start"
+wait_for 200 page_shown "$window" || fail "the sign-in page never appeared on the second start"
+wait_for 100 bash -c "[[ \$(grep -c 'GET /client/index/jorv/ 200' '$root/site.log') -ge 2 ]]" ||
+  fail "the second start did not ask for the sign-in page"
+sleep 0.5
+shot login-remembered
+keys "$window" type --delay 30 '123456'
+keys "$window" key Return
+wait_for 100 bash -c "[[ \$(grep -c 'POST /client/login/jorv/ 303' '$root/site.log') -eq 2 ]]" ||
+  fail "the remembered account did not sign in (the password went elsewhere)"
+! grep -E -q "POST /client/login/jorv/ (200|400|403)" "$root/site.log" || fail "a sign-in was refused"
+frame=
+wait_for 100 bash -c "[[ \$(grep -c 'GET /client/servers/jorv/ 200' '$root/site.log') -eq 2 ]]" ||
+  fail "no server choice on the second start"
+kill $pid
+wait $pid 2>/dev/null || true
+
+# A third start, closed from the login window: cancel keeps it, confirm ends it.
+"$exe" >>"$root/launcher.log" 2>&1 &
+pid=$!
+pids+=($pid)
+wait_for 150 find_login_window || fail "no login window on the third start"
 keys "$window" key alt+F4
 wait_for 50 find_box || fail "no close prompt"
 shot close-prompt
@@ -156,4 +180,5 @@ for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "confirm did not end the launcher"
 wait $pid || status=$?
 [[ $status -eq 0 ]] || fail "the launcher ended with $status"
-echo "signed in to [ $name ]; new window went to the default browser; close prompt answered"
+no_toolkit_warnings "$root/launcher.log"
+echo "signed in to [ $name ]; new window went to the default browser; the remembered account signed in; close prompt answered"

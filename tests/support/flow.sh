@@ -16,6 +16,15 @@ fail() {
 }
 shot() { [[ -z $shots ]] || { mkdir -p "$shots" && import -window root "$shots/$1.png"; }; }
 
+# Fails when a log carries a warning or critical of GTK, GDK, GLib or the
+# libraries under them: each one is a misuse of the toolkit by the launcher.
+no_toolkit_warnings() {
+  local found
+  found=$(grep -E '(Gtk|Gdk|GdkPixbuf|GLib[-A-Za-z]*|Gio|Pango|Atk)-(WARNING|CRITICAL) \*\*' "$@" || true)
+  [[ -z $found ]] || fail "toolkit warnings in the log:
+$found"
+}
+
 # waits up to $1 tenths of a second for the command after it to succeed
 wait_for() {
   local tenths=$1

@@ -103,20 +103,23 @@ void TitleCaption(const std::string& dir) {
   Save(c, dir + "/203.png");
 }
 
+// The fullscreen button's last pixels lie over the backdrop's left edge.
+constexpr int kFullscreenOverlap = 4;
+
 void ButtonBackdrop(const std::string& dir) {
   Canvas c(91, kStripHeight);
   cairo_t* cr = c.cr;
   PaintStrip(cr, 91, -1);
-  // A gilt bevel on the left edge that joins the lighter tile.
-  cairo_pattern_t* gold = GoldGradient(0, kStripHeight);
-  cairo_move_to(cr, 0, 0);
-  cairo_line_to(cr, 4, 0);
-  cairo_line_to(cr, 1.5, kStripHeight);
-  cairo_line_to(cr, 0, kStripHeight);
-  cairo_close_path(cr);
-  cairo_set_source(cr, gold);
-  cairo_fill(cr);
-  cairo_pattern_destroy(gold);
+  // The lighter strip fades into the darker backdrop over its first pixels,
+  // without a line: the fullscreen label ends right beside this edge.
+  cairo_push_group(cr);
+  PaintStrip(cr, 91, 0);
+  cairo_pop_group_to_source(cr);
+  cairo_pattern_t* fade = cairo_pattern_create_linear(0, 0, 10, 0);
+  cairo_pattern_add_color_stop_rgba(fade, 0, 0, 0, 0, 1);
+  cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 0);
+  cairo_mask(cr, fade);
+  cairo_pattern_destroy(fade);
   // Engraved separators between minimise, maximise and close (buttons at 5, 34, 63).
   for (int x : {32, 61}) {
     cairo_pattern_t* fade = cairo_pattern_create_linear(0, 4, 0, 26);
@@ -312,19 +315,23 @@ void IconPath(cairo_t* cr, Icon icon, double x, double y) {
   }
 }
 
-void LabelButton(const std::string& dir, int width, Icon icon, const std::string& label, const int (&ids)[3]) {
+// A text button; its last covered_right pixels lie under the window buttons'
+// backdrop, so its plate and label keep to the pixels left of them.
+void LabelButton(const std::string& dir, int width, Icon icon, const std::string& label, const int (&ids)[3],
+                 int covered_right = 0) {
   const Look looks[3] = {Look::kNormal, Look::kHover, Look::kPressed};
+  const int visible = width - covered_right;
   for (int i = 0; i < 3; ++i) {
     Canvas c(width, 24);
     cairo_t* cr = c.cr;
-    Plate(cr, width, 24, looks[i], false);
+    Plate(cr, visible, 24, looks[i], false);
     const double d = looks[i] == Look::kPressed ? 1 : 0;
     cairo_translate(cr, d, d);
     TextStyle style{.pixel_size = 12, .align = Align::kLeft};
     double text_w = 0, text_h = 0;
     MeasureText(cr, label, style, &text_w, &text_h);
     const double content = 16 + 4 + text_w;
-    const double x0 = std::round((width - content) / 2);
+    const double x0 = std::round((visible - content) / 2);
     IconPath(cr, icon, x0, 4);
     StrokeGlyph(cr, looks[i], 4, 20, 1.35);
     const Color ink = looks[i] == Look::kHover     ? Hex(0xFFF4D6)
@@ -347,7 +354,8 @@ void DrawTitleBar(const std::string& dir) {
   WindowButton(dir, Glyph::kRestore, {221, 217, 229});
   LabelButton(dir, 59, Icon::kServer, "选服", {211, 212, 231});
   LabelButton(dir, 97, Icon::kBossKey, "老板键(F10)", {223, 215, 233});
-  LabelButton(dir, 86, Icon::kFullscreen, "全屏(F11)", {224, 214, 234});
+  // 85 pixels on the strip (the image's 86th is never shown).
+  LabelButton(dir, 86, Icon::kFullscreen, "全屏(F11)", {224, 214, 234}, 1 + kFullscreenOverlap);
   LabelButton(dir, 78, Icon::kRefresh, "刷新(F5)", {226, 219, 236});
   LabelButton(dir, 78, Icon::kClearCache, "清除缓存", {252, 253, 261});
 }

@@ -205,11 +205,6 @@ body.portal { width: 888px; height: 534px; overflow: hidden; }
 }
 .realms .fine { margin-top: 4px; }
 
-footer.health {
-  position: fixed; left: 0; right: 0; bottom: 10px; text-align: center;
-  font-size: 11px; letter-spacing: 1px; color: rgba(234,220,188,.45);
-}
-
 /* The game page, at any window size. */
 body.game { min-height: 100%; overflow: auto; }
 .topbar {
@@ -235,40 +230,25 @@ body.game { min-height: 100%; overflow: auto; }
 .topbar nav a.pay b { font-weight: normal; color: var(--gold-hi); }
 
 .stage { display: grid; place-items: center; min-height: calc(100vh - 54px); padding: 28px; }
-.arena { width: min(860px, 100%); padding: 36px 40px 30px; text-align: center; }
-.sigil {
-  position: relative; width: 180px; height: 180px; margin: 6px auto 22px; border-radius: 50%;
-  border: 2px solid rgba(214,168,74,.7);
-  box-shadow: 0 0 30px rgba(214,168,74,.25), inset 0 0 30px rgba(214,168,74,.2);
-  animation: turn 24s linear infinite;
-}
-.sigil::before, .sigil::after {
-  content: ""; position: absolute; inset: 26px; border: 1px solid rgba(247,227,161,.55);
-  transform: rotate(45deg);
-}
-.sigil::after { inset: 52px; border-radius: 50%; border-color: rgba(224,103,44,.8);
-  box-shadow: 0 0 22px rgba(224,103,44,.6), inset 0 0 18px rgba(224,103,44,.5); transform: none; }
-.sigil .crest { position: absolute; left: 50%; top: 50%; width: 64px; height: 76px; margin: -38px 0 0 -32px;
-  z-index: 1; animation: turn 24s linear infinite reverse; }
-@keyframes turn { to { transform: rotate(360deg); } }
-.arena h1 { margin: 0 0 8px; font-size: 26px; font-weight: normal; letter-spacing: 6px; color: var(--gold-hi);
-  text-shadow: 0 0 12px rgba(214,168,74,.4); }
-.arena p { margin: 6px 0; color: var(--muted); }
-.arena .who { color: var(--parchment); font-size: 15px; }
-.arena .who b { color: var(--gold-hi); font-weight: normal; }
-.stats { display: flex; justify-content: center; gap: 14px; margin: 20px auto 0; }
+.arena { width: min(860px, 100%); padding: 22px 22px 24px; text-align: center; }
+.field-wrap { position: relative; border: 1px solid var(--gold-lo); border-radius: 3px; overflow: hidden;
+  box-shadow: 0 0 0 1px #000, 0 0 24px rgba(224,103,44,.18); }
+#field { display: block; width: 100%; height: auto; cursor: crosshair; }
+.field-wrap .crest { position: absolute; left: 14px; top: 12px; width: 40px; height: 48px;
+  filter: drop-shadow(0 0 6px rgba(214,168,74,.5)); }
+.field-wrap p { position: absolute; margin: 0; pointer-events: none; text-shadow: 0 1px 2px #000; }
+.field-wrap .who { left: 62px; top: 16px; font-size: 15px; color: var(--parchment); letter-spacing: 1px; }
+.field-wrap .who b { color: var(--gold-hi); font-weight: normal; }
+.field-wrap .score { right: 16px; top: 14px; font-size: 13px; color: var(--muted); letter-spacing: 2px; }
+.field-wrap .score b { font: bold 20px/1 "DejaVu Serif", Georgia, serif; color: var(--gold-hi); margin-left: 4px; }
+.field-wrap .hint { left: 0; right: 0; bottom: 10px; font-size: 12px; color: rgba(234,220,188,.55); letter-spacing: 2px; }
+.stats { display: flex; justify-content: center; gap: 14px; margin: 18px auto 0; }
 .stats div { min-width: 150px; padding: 8px 16px; text-align: center;
   background: linear-gradient(180deg, #2b1d12, #150d07); border: 1px solid #5e431f; border-radius: 3px;
   box-shadow: inset 0 1px 0 rgba(255,225,160,.12); }
 .stats span { display: block; font-size: 12px; color: var(--muted); letter-spacing: 2px; }
 .stats b { font-weight: normal; font-size: 15px; color: var(--gold-hi); }
-.bar { width: 62%; height: 10px; margin: 22px auto 6px; border: 1px solid var(--gold-lo); border-radius: 6px;
-  background: #0e0906; box-shadow: inset 0 1px 3px #000; overflow: hidden; }
-.bar i { display: block; height: 100%; width: 100%;
-  background: linear-gradient(90deg, #8a6424, #f7e3a1 50%, #8a6424); background-size: 200% 100%;
-  animation: flow 2.4s linear infinite; }
-@keyframes flow { to { background-position: -200% 0; } }
-.tips { display: flex; justify-content: center; gap: 14px; margin-top: 22px; flex-wrap: wrap; }
+.tips { display: flex; justify-content: center; gap: 14px; margin-top: 18px; flex-wrap: wrap; }
 .tips span { padding: 4px 12px; font-size: 12px; color: var(--muted); border: 1px dashed rgba(214,168,74,.3); border-radius: 12px; }
 
 /* Small notice pages: not signed in, errors, news, top-up. */
