@@ -270,6 +270,21 @@ TEST_F(LoginWindowTest, KeysInThePage) {
   EXPECT_FALSE(login_->ended());
 }
 
+TEST_F(LoginWindowTest, ARememberedAccountSendsTheCaretToThePassword) {
+  ShowLogin();
+  // As a previous sign-in with "记住账号" ticked leaves it.
+  qiv::test::EvaluateScript(View(), "localStorage.setItem('vaelor.account', 'demo'); 'ok'");
+  webkit_web_view_reload(View());
+  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
+  ASSERT_TRUE(RunUntil([&] { return Field("account") == "demo"; }));
+  ASSERT_TRUE(RunUntil([&] { return Page()->has_focus(); }));
+  EXPECT_EQ(qiv::test::EvaluateScript(View(), "document.activeElement.name"), "password");
+  Keys("type --delay 40 123456");
+  EXPECT_EQ(Field("account"), "demo");
+  EXPECT_EQ(Field("password"), "123456");
+  qiv::test::EvaluateScript(View(), "localStorage.clear(); 'ok'");
+}
+
 TEST_F(LoginWindowTest, CloseAndMinimiseAsk) {
   ShowLogin();
   // Closing from the window manager asks; cancel keeps everything.

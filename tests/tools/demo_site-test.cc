@@ -200,6 +200,22 @@ TEST_F(DemoSiteTest, SignInSetsSessionCookiesAndLeadsToThePlayAddress) {
   EXPECT_THAT(game.body, AllOf(HasSubstr(R"(<b id="account">demo</b>)"), HasSubstr(R"(<b id="server">S1双线</b>)"),
                                HasSubstr(R"(href="/news/" target="_blank")"),
                                HasSubstr(R"(href="/pay/jorv/"><span><b>)")));
+  // A live scene drawn by the page itself, idle while it is not seen.
+  EXPECT_THAT(game.body, AllOf(HasSubstr(R"(<canvas id="field")"), HasSubstr("requestAnimationFrame(draw)"),
+                               HasSubstr("visibilitychange"), HasSubstr("cancelAnimationFrame"),
+                               Not(HasSubstr("载入中"))));
+  // The server is changed in the launcher, whose strip names it: the page
+  // sends the player there and has no way of its own.
+  EXPECT_THAT(game.body, AllOf(HasSubstr("「选服」"), Not(HasSubstr(std::string("href=\"") + kServers))));
+  // Nothing to download but the style sheet and the crest.
+  std::vector<std::string> fetched;
+  for (const std::string attribute : {"src=\"", "<link rel=\"stylesheet\" href=\""}) {
+    for (auto at = game.body.find(attribute); at != std::string::npos; at = game.body.find(attribute, at + 1)) {
+      const auto start = at + attribute.size();
+      fetched.push_back(game.body.substr(start, game.body.find('"', start) - start));
+    }
+  }
+  EXPECT_THAT(fetched, testing::UnorderedElementsAre("/static/crest.svg", "/static/vaelor.css"));
 
   for (const std::string& cookie : {std::string(), std::string("qiv_session=forged; qiv_account=demo")}) {
     Request without;
