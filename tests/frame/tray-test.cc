@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +85,13 @@ std::vector<std::string> ItemLabels(Gtk::Menu& menu) {
 }
 
 const std::vector<std::string> kMenuItems{"隐藏/显示(F10)", "清理缓存", "退出"};
+
+// With QIV_SCREENSHOT_DIR set, the screen as it is now goes there as name.png.
+void Screenshot(const std::string& name) {
+  if (const char* dir = std::getenv("QIV_SCREENSHOT_DIR")) {
+    Shell("import -window root '" + std::string(dir) + "/" + name + ".png'");
+  }
+}
 
 // A notification-area host of our own: owns the watcher name on its own
 // connection and calls the item the way a panel does.
@@ -282,6 +290,10 @@ TEST(TrayTest, MenuStaysInTheWorkAreaNearEveryEdge) {
       return at.x == x && at.y == y;
     })) << "menu at " << OriginOf(*menu).x << "," << OriginOf(*menu).y << " size " << width << "x" << height
         << ", expected " << x << "," << y;
+    if (c.pointer_x == 1352) {
+      RunFor(300);  // painted
+      Screenshot("tray-menu-at-the-panel");
+    }
     menu->popdown();
     ASSERT_TRUE(RunUntil([] { return OpenMenu() == nullptr; }));
   }
@@ -348,6 +360,7 @@ bool PickFromHostMenu(const std::string& icon_at, int index) {
   }
   if (!menu) return false;
   RunFor(200);  // the host's menu takes the pointer once it is mapped
+  Screenshot("tray-host-menu-" + std::to_string(index));
   const int row = menu->height / 3;
   const int y = menu->y + row * index + row / 2;
   return Shell("xdotool mousemove " + std::to_string(menu->x + menu->width / 2) + " " + std::to_string(y) +
