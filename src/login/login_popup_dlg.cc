@@ -169,8 +169,16 @@ void LoginClosePrompt(Gtk::Window* owner) {
 
 void CLoginPopupDlg::SignInCheck() {
   if (!IsPlayAddress(CapturedUrl()) || !login_window_) return;
+  // Ended from the main loop, not inside WebKit's navigation callback: the
+  // window is hidden and destroyed as soon as its loop ends, which must not
+  // happen while WebKit is still in the middle of answering that navigation.
+  Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &CLoginPopupDlg::FinishSignIn), CapturedUrl()));
+}
+
+void CLoginPopupDlg::FinishSignIn(const std::string& play_address) {
+  if (!login_window_ || login_window_->ended()) return;
+  login_window_->SetGameUrl(play_address);
   login_window_->EndDialog(0);
-  login_window_->SetGameUrl(CapturedUrl());
 }
 
 bool CLoginPopupDlg::PreTranslateKey(GtkWindow* window, GdkEventKey* event) {

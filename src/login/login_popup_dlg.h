@@ -102,6 +102,7 @@ class CLoginPopupDlg : public Gtk::Fixed {
 
  private:
   void SignInCheck();
+  void FinishSignIn(const std::string& play_address);
 
   CKestrelLogin* login_window_;
   SavedAccount saved_account_;
