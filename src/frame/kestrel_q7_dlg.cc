@@ -15,6 +15,7 @@
 #include "frame/title_strip.h"
 #include "frame/tray_icon.h"
 #include "frame/tray_menu.h"
+#include "platform/debug_mark.h"
 #include "platform/global_hotkeys.h"
 #include "platform/process.h"
 #include "platform/x11_windows.h"
@@ -537,6 +538,7 @@ bool CKestrel_Q7Dlg::on_unmap_event(GdkEventAny* event) {
 }
 
 bool CKestrel_Q7Dlg::on_map_event(GdkEventAny* event) {
+  DebugMark("frame-shown");
   ShownAgainBySystem();
   TellHostShown(true);
   return Gtk::Window::on_map_event(event);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "host/my_html_view.h"
+#include "platform/debug_mark.h"
 #include "login/web_context.h"
 
 namespace qiv {
@@ -100,6 +101,7 @@ void CGameWndDlg::ShowPage(bool shown) {
   }
   FitView();
   if (Gtk::Widget* page = view_->FindDocumentWindow()) page->grab_focus();
+  DebugMark("page-shown");
 }
 
 // WebKit clears in the background; the frame hears back once it has finished.

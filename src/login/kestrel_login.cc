@@ -5,6 +5,7 @@
 #include "config/install.h"
 #include "config/product_strings.h"
 #include "login/login_popup_dlg.h"
+#include "platform/debug_mark.h"
 #include "platform/file_version.h"
 #include "platform/process.h"
 #include "platform/resources.h"
@@ -73,7 +74,11 @@ void CKestrelLogin::InitDialog() {
   }
   set_position(Gtk::WIN_POS_CENTER);
 
-  if (options_.install) options_.install();
+  if (options_.install) {
+    DebugMark("install-start");
+    options_.install();
+    DebugMark("install-end");
+  }
 }
 
 SkinImage CKestrelLogin::ComposeLook(const SkinImage& artwork) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "login/kestrel_login.h"
+#include "platform/debug_mark.h"
 #include "platform/process.h"
 #include "skin/message_box.h"
 
@@ -43,6 +44,7 @@ Gtk::Fixed* WebFormLogin::GetHostWindow() { return host_window_; }
 
 void WebFormLogin::OnPageComplete(std::string /*url*/) {
   if (!version_queried_) {
+    DebugMark("login-page-loaded");
     version_queried_ = true;
     if (run_update_) {
       update_ = std::make_unique<UpdateRun>(
@@ -169,6 +171,7 @@ void LoginClosePrompt(Gtk::Window* owner) {
 
 void CLoginPopupDlg::SignInCheck() {
   if (!IsPlayAddress(CapturedUrl()) || !login_window_) return;
+  DebugMark("play-address");
   login_window_->EndDialog(0);
   login_window_->SetGameUrl(CapturedUrl());
 }
