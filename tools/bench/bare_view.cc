@@ -1,11 +1,8 @@
-// The floor the launcher is measured against: one plain WebKitGTK window on
-// the same pages, keeping its website data in $XDG_DATA_HOME/bare-view like
-// a browser would. It writes the same marks as the launcher:
-//   qiv_bare_view <first page> [<play address>]
-// "login-page-loaded" when the first page has loaded; with a play address it
-// then signs in as "demo" by script, and once the server choice has loaded
-// writes "play-address", loads the play address and writes
-// "game-page-loaded" when that has loaded. It runs until it is killed.
+// The floor the launcher is measured against: one plain WebKitGTK window,
+// keeping its website data in $XDG_DATA_HOME/bare-view as a browser would.
+// It writes the launcher's mark "login-page-loaded" when its first page has
+// loaded, and runs until it is killed.
+//   qiv_bare_view <page>
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -15,50 +12,23 @@
 
 namespace {
 
-struct State {
-  std::string play;
-  int loads = 0;
-  bool signing_in = false;
-  bool playing = false;
-};
-
-void Mark(const char* event) {
-  std::fprintf(stderr, "qiv-DEBUG: mark %s %" G_GINT64_FORMAT "\n", event, g_get_monotonic_time());
+void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* loaded = static_cast<bool*>(data);
+  if (event != WEBKIT_LOAD_FINISHED || *loaded) return;
+  *loaded = true;
+  std::fprintf(stderr, "qiv-DEBUG: mark login-page-loaded %" G_GINT64_FORMAT "\n", g_get_monotonic_time());
   std::fflush(stderr);
-}
-
-void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  auto* state = static_cast<State*>(data);
-  if (event != WEBKIT_LOAD_FINISHED) return;
-  const std::string uri = webkit_web_view_get_uri(view);
-  if (++state->loads == 1) {
-    Mark("login-page-loaded");
-    if (state->play.empty()) return;
-    state->signing_in = true;
-    webkit_web_view_evaluate_javascript(view,
-                                        "var f = document.getElementById('signin'); f.account.value = 'demo';"
-                                        "f.password.value = '123456'; f.submit(); 'sent'",
-                                        -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-  } else if (state->signing_in && uri.find("/client/servers/") != std::string::npos) {
-    state->signing_in = false;
-    state->playing = true;
-    Mark("play-address");
-    webkit_web_view_load_uri(view, state->play.c_str());
-  } else if (state->playing) {
-    Mark("game-page-loaded");
-  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: qiv_bare_view <sign-in page> [<play address>]\n");
+    std::fprintf(stderr, "usage: qiv_bare_view <page>\n");
     return 2;
   }
   gtk_init(nullptr, nullptr);
-  State state;
-  if (argc > 2) state.play = argv[2];
+  bool loaded = false;
 
   const std::string data = std::string(g_get_user_data_dir()) + "/bare-view";
   const std::string cache = std::string(g_get_user_cache_dir()) + "/bare-view";
@@ -73,7 +43,7 @@ int main(int argc, char** argv) {
   gtk_window_set_title(GTK_WINDOW(window), "bare view");
   gtk_window_set_default_size(GTK_WINDOW(window), 1366, 738);
   GtkWidget* view = webkit_web_view_new_with_context(context);
-  g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), &state);
+  g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), &loaded);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
