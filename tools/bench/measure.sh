@@ -104,7 +104,12 @@ play_launcher() {
 # floor is a new bare view process from its start to the game page loaded.
 play_bare() {
   new_home bare-play
-  start "$root/bare-play.log" "$bare" "$play_url"
+  # Signed in as the launcher's game host is: with the session's cookie.
+  local session
+  session=$(curl -s -o /dev/null -D - --data 'account=demo&password=123456' \
+    "http://127.0.0.1:$port/client/login/jorv/" | sed -n 's/^Set-Cookie: \(qiv_session=[^;]*\).*/\1/p' | tr -d '\r')
+  [[ -n $session ]] || { say "the demo site gave no session"; exit 1; }
+  start "$root/bare-play.log" "$bare" "$play_url" "$session"
   wait_for 300 has_mark "$root/bare-play.log" login-page-loaded || { say "no game page in the bare view"; exit 1; }
 }
 
@@ -150,7 +155,7 @@ say "download and digest of 100 MiB"
 "$build/tools/bench/qiv_update_bench" 100 >"$root/update.txt"
 say "cache clean of 50,000 files"
 "$build/tools/bench/qiv_clean_folder_bench" "$root/clean" >"$root/clean.txt"
-figure() { awk -v what="$2" 'index($0, what) { print $(NF - 5) }' "$1" | median; }  # seconds column
+figure() { awk -v what="$2" 'index($0, what) { print $(NF - 6) }' "$1" | median; }  # seconds column
 curl_s=$(figure "$root/update.txt" "  curl ")
 download_s=$(awk '/update download \(transfer\)/ { print $(NF - 3) }' "$root/update.txt" | median)
 md5sum_s=$(figure "$root/update.txt" "  md5sum ")
