@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev minisign libcurl4-openssl-dev curl
   fonts-wqy-microhei fonts-dejavu-core
   xvfb xauth openbox xdotool x11-utils dbus dbus-x11 trayer imagemagick procps libglib2.0-bin
+  dpkg-dev fakeroot file lintian appstream desktop-file-utils
 )
 
 sudo=()
