@@ -18,7 +18,8 @@ done
 
 tools/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+# Only what runs here; the tests build with tools/test.sh.
+cmake --build build -j"$(nproc)" --target qiv_jorv qiv_demo_site
 
 if [[ $real_home -eq 0 ]]; then
   home=$PWD/demo-home

@@ -11,6 +11,7 @@ packages=(
   fonts-wqy-microhei fonts-dejavu-core
   xvfb xauth openbox xdotool x11-utils dbus dbus-x11 trayer imagemagick procps libglib2.0-bin
   libdbusmenu-glib-dev haskell-gtk-sni-tray-utils haskell-status-notifier-item-utils
+  dpkg-dev fakeroot file lintian appstream desktop-file-utils
 )
 
 sudo=()

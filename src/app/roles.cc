@@ -12,6 +12,7 @@
 #include "host/cookie_hand_over.h"
 #include "host/game_host.h"
 #include "login/kestrel_login.h"
+#include "login/web_context.h"
 #include "platform/clean_folder.h"
 #include "platform/process.h"
 #include "platform/window_property.h"
@@ -60,6 +61,8 @@ int ProcessRoles::RunLauncher() {
   FrameHooks hooks;
   hooks.start_game_host = [](WindowId frame_window, const std::string& game_url) {
     StartGameHostThread(ExecutablePath(), frame_window, game_url);
+    // The cookies have been taken; no page of this process needs WebKit now.
+    WebContext::Release();
   };
   hooks.clean_cache = [](WindowId host_window, std::function<void()> cleaned) {
     StartCacheCleaner(host_window, GetInternetCacheFolder(), std::move(cleaned));

@@ -35,6 +35,14 @@ void ClearLauncherCaches() {
       nullptr,
       [](gpointer data) -> gboolean {
         std::unique_ptr<std::shared_ptr<std::promise<void>>> job(static_cast<std::shared_ptr<std::promise<void>>*>(data));
+        // A launcher that has let its web context go keeps its cache only on
+        // disk, where the folder pass finds it.
+        if (!WebContext::Exists()) {
+          LogLookup("第一次查找缓存", 0);
+          LogLookup("第二次查找缓存", 0);
+          (*job)->set_value();
+          return G_SOURCE_REMOVE;
+        }
         WebContext::Default().ClearCachesThen([finished = *job](bool, int sites_found) {
           // Linux has no size probe: both lookups report the one count.
           LogLookup("第一次查找缓存", sites_found);

@@ -15,6 +15,7 @@
 #include "frame/title_strip.h"
 #include "frame/tray_icon.h"
 #include "frame/tray_menu.h"
+#include "platform/debug_mark.h"
 #include "platform/global_hotkeys.h"
 #include "platform/process.h"
 #include "platform/x11_windows.h"
@@ -377,7 +378,11 @@ void CKestrel_Q7Dlg::EndDialog(int code) {
 }
 
 void CKestrel_Q7Dlg::OnHostMessage(long message, long wparam, long /*lparam*/) {
-  if (message == kWmHostAttached) host_window_ = static_cast<WindowId>(wparam);
+  if (message != kWmHostAttached) return;
+  host_window_ = static_cast<WindowId>(wparam);
+  // A host starts shown; one that arrives while the frame is away hears so.
+  host_shown_ = true;
+  TellHostShown(get_mapped() && !iconic_);
 }
 
 void CKestrel_Q7Dlg::StartCacheClean() {
@@ -515,23 +520,36 @@ bool CKestrel_Q7Dlg::on_window_state_event(GdkEventWindowState* event) {
   if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) {
     if (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) {
       iconic_ = true;
+      TellHostShown(false);
     } else {
       ShownAgainBySystem();
+      TellHostShown(get_mapped());
     }
   }
   return Gtk::Window::on_window_state_event(event);
 }
 
 // Window managers differ in how they report a minimise; an unmap the frame
-// did not ask for, and the map that ends it, cover them all.
+// did not ask for, and the map that ends it, cover them all. Hidden or
+// minimised, the frame's game is out of sight either way.
 bool CKestrel_Q7Dlg::on_unmap_event(GdkEventAny* event) {
   if (!hiding_ && get_visible()) iconic_ = true;
+  TellHostShown(false);
   return Gtk::Window::on_unmap_event(event);
 }
 
 bool CKestrel_Q7Dlg::on_map_event(GdkEventAny* event) {
+  DebugMark("frame-shown");
   ShownAgainBySystem();
+  TellHostShown(true);
   return Gtk::Window::on_map_event(event);
+}
+
+// Posted, not sent: the frame never waits on the host to hide or show.
+void CKestrel_Q7Dlg::TellHostShown(bool shown) {
+  if (host_window_ == 0 || shown == host_shown_) return;
+  host_shown_ = shown;
+  PostWindowMessage(host_window_, kWmHostVisibility, shown ? 1 : 0, 0);
 }
 
 bool CKestrel_Q7Dlg::on_delete_event(GdkEventAny*) {

@@ -102,6 +102,7 @@ class CKestrel_Q7Dlg : public Gtk::Window {
   void ShownAgainBySystem();
   void SendHostLayout(int wparam);
   void CloseHost();
+  void TellHostShown(bool shown);
   void ClosePrompt(bool system_close);
   void ServerChoice();
   void EndDialog(int code);
@@ -144,6 +145,8 @@ class CKestrel_Q7Dlg : public Gtk::Window {
   int drag_origin_y_ = 0;
   // Unmapped by the window manager (minimised), not hidden by us.
   bool iconic_ = false;
+  // What the game host was last told: its page is shown or hidden.
+  bool host_shown_ = true;
   bool hiding_ = false;
   int last_width_ = 0;
   int last_height_ = 0;

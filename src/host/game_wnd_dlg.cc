@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "host/my_html_view.h"
+#include "platform/debug_mark.h"
 #include "login/web_context.h"
 
 namespace qiv {
@@ -71,7 +72,7 @@ void CGameWndDlg::NavigateToGame() {
 }
 
 void CGameWndDlg::FitView() {
-  if (!view_) return;
+  if (!view_ || page_hidden_) return;
   const int width = get_allocated_width();
   const int height = get_allocated_height();
   // Before the first allocation a window reports 1x1.
@@ -84,8 +85,23 @@ void CGameWndDlg::OnMessage(long message, long wparam, long /*lparam*/) {
     case kWmHostReload: NavigateToGame(); break;
     case kWmHostLayout: OnHostLayout(wparam); break;
     case kWmHostClearCaches: ClearCaches(); break;
+    case kWmHostVisibility: ShowPage(wparam != 0); break;
     default: break;
   }
+}
+
+// A hidden view is an unmapped one: WebKit then throttles the page and tells
+// its scripts it is hidden. Shown again, it comes back as the player left it.
+void CGameWndDlg::ShowPage(bool shown) {
+  if (!view_ || shown == !page_hidden_) return;
+  page_hidden_ = !shown;
+  if (!shown) {
+    view_->MoveControl({});
+    return;
+  }
+  FitView();
+  if (Gtk::Widget* page = view_->FindDocumentWindow()) page->grab_focus();
+  DebugMark("page-shown");
 }
 
 // WebKit clears in the background; the frame hears back once it has finished.

@@ -50,10 +50,12 @@ class CGameWndDlg : public Gtk::Plug {
   void OnClose();
   void OnHostLayout(long wparam);
   void ClearCaches();
+  void ShowPage(bool shown);
   void NavigateToGame();
   void FitView();
 
   std::unique_ptr<CMyHtmlView> view_;
+  bool page_hidden_ = false;
   WindowId frame_window_;
   std::string game_url_;
   std::function<void()> quit_;

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "platform/debug_mark.h"
+
 namespace qiv {
 namespace {
 
@@ -63,6 +65,9 @@ CMyHtmlView::CMyHtmlView(Gtk::Fixed* host) : host_(host), events_(std::make_uniq
                    nullptr);
 }
 
-void CMyHtmlView::OnPageComplete(std::string url) { g_debug("page complete: %s", url.c_str()); }
+void CMyHtmlView::OnPageComplete(std::string url) {
+  DebugMark("game-page-loaded");
+  g_debug("page complete: %s", url.c_str());
+}
 
 }  // namespace qiv

@@ -5,6 +5,7 @@
 #include "config/install.h"
 #include "config/product_strings.h"
 #include "login/login_popup_dlg.h"
+#include "platform/debug_mark.h"
 #include "platform/file_version.h"
 #include "platform/process.h"
 #include "platform/resources.h"
@@ -56,30 +57,39 @@ void CKestrelLogin::InitDialog() {
   } catch (const Glib::Error&) {
   }
 
-  background_ = LoadPngImage(kArtworkId);
-  image_width_ = background_.empty() ? kArtworkWidth : background_.width();
-  image_height_ = background_.empty() ? kArtworkHeight : background_.height();
-  PaintLayeredWindow(*this, ComposeLook(), image_width_, image_height_);
-  set_position(Gtk::WIN_POS_CENTER);
-
+  // The sign-in page starts loading first; the artwork is decoded and
+  // drawn while the network answers.
   const std::string entry = options_.entry_page.empty() ? LoadProductString(kIdsLoginUrl) : options_.entry_page;
   login_form_ = std::make_unique<CLoginPopupDlg>(this, entry, options_.run_update);
   // A child of the window's surface, so it follows every move by itself.
   surface_.put(*login_form_, kFormLeft, kFormTop);
   login_form_->show();
 
-  if (options_.install) options_.install();
+  // Decoded for the look alone: the window keeps the look, not a second copy.
+  {
+    const SkinImage artwork = LoadPngImage(kArtworkId);
+    image_width_ = artwork.empty() ? kArtworkWidth : artwork.width();
+    image_height_ = artwork.empty() ? kArtworkHeight : artwork.height();
+    PaintLayeredWindow(*this, ComposeLook(artwork), image_width_, image_height_);
+  }
+  set_position(Gtk::WIN_POS_CENTER);
+
+  if (options_.install) {
+    DebugMark("install-start");
+    options_.install();
+    DebugMark("install-end");
+  }
 }
 
-SkinImage CKestrelLogin::ComposeLook() {
+SkinImage CKestrelLogin::ComposeLook(const SkinImage& artwork) {
   auto look = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, image_width_, image_height_);
   auto cr = Cairo::Context::create(look);
-  if (background_.empty()) {
+  if (artwork.empty()) {
     // Never an invisible window: a plain dark panel stands in for the artwork.
     cr->set_source_rgb(0.09, 0.07, 0.05);
     cr->paint();
   } else {
-    background_.Draw(cr, 0, 0);
+    artwork.Draw(cr, 0, 0);
   }
 
   // Drawn into the artwork itself: a shaped window shows only what its image holds.

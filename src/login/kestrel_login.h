@@ -67,12 +67,11 @@ class CKestrelLogin : public Gtk::Window {
   bool on_delete_event(GdkEventAny* event) override;
 
  private:
-  SkinImage ComposeLook();
+  SkinImage ComposeLook(const SkinImage& artwork);
 
   LoginOptions options_;
   std::string game_url_;
   std::string version_text_;
-  SkinImage background_;
   int image_width_ = 0;
   int image_height_ = 0;
   Gtk::Fixed surface_;

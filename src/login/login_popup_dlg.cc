@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "login/kestrel_login.h"
+#include "platform/debug_mark.h"
 #include "platform/process.h"
 #include "skin/message_box.h"
 
@@ -43,6 +44,7 @@ Gtk::Fixed* WebFormLogin::GetHostWindow() { return host_window_; }
 
 void WebFormLogin::OnPageComplete(std::string /*url*/) {
   if (!version_queried_) {
+    DebugMark("login-page-loaded");
     version_queried_ = true;
     if (run_update_) {
       update_ = std::make_unique<UpdateRun>(
@@ -169,6 +171,7 @@ void LoginClosePrompt(Gtk::Window* owner) {
 
 void CLoginPopupDlg::SignInCheck() {
   if (!IsPlayAddress(CapturedUrl()) || !login_window_) return;
+  DebugMark("play-address");
   // Ended from the main loop, not inside WebKit's navigation callback: the
   // window is hidden and destroyed as soon as its loop ends, which must not
   // happen while WebKit is still in the middle of answering that navigation.

@@ -55,7 +55,7 @@ gpointer Hold(const std::shared_ptr<Pending<Result>>& pending) {
 }
 
 template <typename Result>
-std::shared_ptr<Pending<Result>> Release(gpointer data) {
+std::shared_ptr<Pending<Result>> Unhold(gpointer data) {
   auto* held = static_cast<std::shared_ptr<Pending<Result>>*>(data);
   auto pending = *held;
   delete held;
@@ -75,12 +75,29 @@ Folders& ChosenFolders() {
 
 }  // namespace
 
+WebContext*& WebContext::Instance() {
+  static WebContext* instance = nullptr;
+  return instance;
+}
+
 WebContext& WebContext::Default() {
-  static WebContext* const instance = [] {
+  WebContext*& instance = Instance();
+  if (!instance) {
     ChosenFolders().in_use = true;
-    return new WebContext();
-  }();
+    instance = new WebContext();
+  }
   return *instance;
+}
+
+bool WebContext::Exists() { return Instance() != nullptr; }
+
+void WebContext::Release() {
+  WebContext*& instance = Instance();
+  if (!instance) return;
+  g_object_unref(instance->context_);
+  g_object_unref(instance->data_manager_);
+  delete instance;
+  instance = nullptr;
 }
 
 bool WebContext::UseFolders(std::string data_folder, std::string cache_folder) {
@@ -113,7 +130,7 @@ std::string WebContext::CookieText(const std::string& url) {
   webkit_cookie_manager_get_cookies(
       cookie_manager(), url.c_str(), nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto pending = Release<std::string>(data);
+        auto pending = Unhold<std::string>(data);
         GList* cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
         std::string text;
         for (GList* item = cookies; item; item = item->next) {
@@ -146,7 +163,7 @@ bool WebContext::SetCookie(const std::string& url, const std::string& piece) {
   webkit_cookie_manager_add_cookie(
       cookie_manager(), cookie, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto pending = Release<bool>(data);
+        auto pending = Unhold<bool>(data);
         pending->Finish(webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr));
       },
       Hold(pending));

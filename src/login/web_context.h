@@ -21,6 +21,11 @@ class WebContext {
   // answers false. The game host keeps its own, apart from the launcher's.
   static bool UseFolders(std::string data_folder, std::string cache_folder);
 
+  // Lets the context go, and with it WebKit's network process, once no page
+  // of the process needs it any more. A later Default() would start anew.
+  static void Release();
+  static bool Exists();
+
   WebContext(const WebContext&) = delete;
   WebContext& operator=(const WebContext&) = delete;
 
@@ -55,6 +60,7 @@ class WebContext {
 
  private:
   WebContext();
+  static WebContext*& Instance();
 
   std::string data_folder_;
   std::string cache_folder_;

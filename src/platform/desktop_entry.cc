@@ -44,8 +44,30 @@ std::string DesktopEntryText(const DesktopEntry& entry) {
   return text;
 }
 
+namespace {
+
+// True when the file at path is runnable and holds exactly text.
+bool HoldsAlready(const std::string& path, const std::string& text) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0777) != 0755 ||
+      static_cast<std::size_t>(st.st_size) != text.size()) {
+    return false;
+  }
+  gchar* contents = nullptr;
+  gsize length = 0;
+  const bool same = g_file_get_contents(path.c_str(), &contents, &length, nullptr) && length == text.size() &&
+                    text.compare(0, length, contents, length) == 0;
+  g_free(contents);
+  return same;
+}
+
+}  // namespace
+
 bool WriteDesktopEntry(const std::string& path, const DesktopEntry& entry) {
   const std::string text = DesktopEntryText(entry);
+  // Every start writes the menu entries; an unchanged one is left alone, so
+  // the desktop has nothing to reload.
+  if (HoldsAlready(path, text)) return true;
   if (!g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()), nullptr)) return false;
   chmod(path.c_str(), 0755);
   // Only desktops with a metadata store know this mark; elsewhere it fails

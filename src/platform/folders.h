@@ -32,4 +32,7 @@ bool EnsureFolder(const std::string& folder);
 
 bool FileExists(const std::string& path);
 
+// Deletes the file (or link) at path; true when it is gone.
+bool RemoveFile(const std::string& path);
+
 }  // namespace qiv

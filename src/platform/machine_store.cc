@@ -26,6 +26,9 @@ std::string MachineEntryPath(const std::string& store, const std::string& name) 
 }
 
 bool CreateMachineEntry(const std::string& store, const std::string& name, const EntryValues& values) {
+  // Made once; on every later start there is nothing to write.
+  struct stat st;
+  if (lstat(MachineEntryPath(store, name).c_str(), &st) == 0) return false;
   // The entry is filled under a temporary name and then linked into place:
   // the link fails when the entry exists, and nobody ever sees it half written.
   std::string temp = store + "/." + name + ".XXXXXX";

@@ -1,9 +1,11 @@
 #include "platform/process.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 
 extern char** environ;
 
@@ -49,6 +51,13 @@ int StartProgram(const std::string& program, const std::string& command_line) {
   pid_t pid = -1;
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
   return pid;
+}
+
+bool MakeRunnable(const std::string& path) { return chmod(path.c_str(), 0755) == 0; }
+
+void ExitProcess(int code) {
+  std::fflush(nullptr);
+  _exit(code);
 }
 
 }  // namespace qiv

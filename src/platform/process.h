@@ -26,4 +26,11 @@ int StartProcess(const std::string& command_line);
 // a command line that does not lead with the program. Returns the pid, or -1.
 int StartProgram(const std::string& program, const std::string& command_line);
 
+// Gives the file its run permission (rwxr-xr-x); true when it has it.
+bool MakeRunnable(const std::string& path);
+
+// Ends the process at once with code, after what standard output and error
+// still hold has been written.
+[[noreturn]] void ExitProcess(int code);
+
 }  // namespace qiv

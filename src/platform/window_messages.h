@@ -16,6 +16,9 @@ inline constexpr long kWmHostReload = 0x0BD2;
 inline constexpr long kWmHostLayout = 0x0BD3;
 // Frame to game host: clear your web caches; acknowledged once they are clear.
 inline constexpr long kWmHostClearCaches = 0x0BD4;
+// Frame to game host: the frame was hidden or minimised (wparam 0) or shows
+// again (1). A hidden page is throttled and tells its scripts it is hidden.
+inline constexpr long kWmHostVisibility = 0x0BD5;
 
 // Atom names of a message and of its acknowledgement.
 inline constexpr const char* kWindowMessageAtom = "_QIV_WINDOW_MESSAGE";

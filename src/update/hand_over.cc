@@ -1,8 +1,5 @@
 #include "update/hand_over.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 
@@ -17,19 +14,14 @@ namespace {
 
 constexpr std::string_view kSeparator = "=====================";
 
-[[noreturn]] void EndProcess() {
-  std::fflush(nullptr);
-  _exit(0);
-}
-
 }  // namespace
 
 std::string HandOverCommandLine(const std::string& target) { return "-d " + target; }
 
 void StartHandOver(const std::string& program, const std::string& target) {
-  chmod(program.c_str(), 0755);
+  MakeRunnable(program);
   StartProgram(program, HandOverCommandLine(target));
-  EndProcess();
+  ExitProcess(0);
 }
 
 void RunHandOver(const std::string& command_line) {
@@ -50,7 +42,7 @@ void RunHandOver(const std::string& command_line) {
   WriteUpdateLog(kSeparator);
   // Its own path as its whole command line: it starts as a launcher.
   StartProgram(target, target);
-  EndProcess();
+  ExitProcess(0);
 }
 
 }  // namespace qiv

@@ -1,15 +1,11 @@
 #include "update/minisign.h"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
-#include <memory>
 #include <vector>
+
+#include "platform/file_blocks.h"
 
 namespace qiv {
 namespace {
@@ -74,23 +70,12 @@ std::optional<SignatureFile> ParseSignatureFile(std::string_view text) {
   return file;
 }
 
-// The legacy form signs the file's bytes themselves; they are mapped rather
-// than read, so a large file costs address space, not heap.
+// The legacy form signs the file's bytes themselves.
 bool VerifyWholeFile(const std::string& path, const SignatureFile& file, const MinisignPublicKey& key) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  const auto size = static_cast<std::size_t>(st.st_size);
-  void* bytes = size ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
-  close(fd);
-  if (bytes == MAP_FAILED) return false;
-  const bool ok = crypto_sign_verify_detached(file.signature.data(), static_cast<const unsigned char*>(bytes), size,
-                                              key.key.data()) == 0;
-  if (bytes) munmap(bytes, size);
+  bool ok = false;
+  MapWholeFile(path, [&](const unsigned char* bytes, std::size_t size) {
+    ok = crypto_sign_verify_detached(file.signature.data(), bytes, size, key.key.data()) == 0;
+  });
   return ok;
 }
 
@@ -108,28 +93,12 @@ std::optional<MinisignPublicKey> ParseMinisignPublicKey(std::string_view base64_
 
 std::optional<std::array<std::uint8_t, 64>> FileBlake2b512(const std::string& path) {
   if (!SodiumReady()) return std::nullopt;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return std::nullopt;
-  }
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   crypto_generichash_blake2b_state state;
   crypto_generichash_blake2b_init(&state, nullptr, 0, 64);
-  constexpr std::size_t kBlock = 256 * 1024;
-  const auto buffer = std::make_unique<unsigned char[]>(kBlock);
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = read(fd, buffer.get(), kBlock);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    crypto_generichash_blake2b_update(&state, buffer.get(), static_cast<unsigned long long>(n));
-  }
-  close(fd);
-  if (!ok) return std::nullopt;
+  const bool read = ReadFileBlocks(path, [&state](const unsigned char* bytes, std::size_t size) {
+    crypto_generichash_blake2b_update(&state, bytes, size);
+  });
+  if (!read) return std::nullopt;
   std::array<std::uint8_t, 64> digest;
   crypto_generichash_blake2b_final(&state, digest.data(), digest.size());
   return digest;

@@ -1,11 +1,7 @@
 #include "update/update_module.h"
 
-#include <fcntl.h>
 #include <glib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +10,7 @@
 #include "config/product_strings.h"
 #include "config/update_log.h"
 #include "config/utf8.h"
+#include "platform/append_file.h"
 #include "platform/file_md5.h"
 #include "platform/file_version.h"
 #include "platform/folders.h"
@@ -110,7 +107,7 @@ CUpdateModule::CUpdateModule(std::string_view temp_file_name, std::string_view d
   const std::string cache = AppDataFolder() + "/cache";
   EnsureFolder(cache);
   temp_file_path_ = cache + std::string(temp_file_name);
-  unlink(temp_file_path_.c_str());
+  RemoveFile(temp_file_path_);
   installed_path_ = AppDataFolder() + data_subfolder_ + ExecutableBaseName();
 }
 
@@ -169,19 +166,13 @@ bool CUpdateModule::DownloadFile(const std::string& address) {
   WriteUpdateLog(Format("Content length:%ld", announced));
 
   // Never through a link, and only the player may read the new build.
-  const int fd = open(temp_file_path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-  struct stat st {};
-  const bool regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  const long on_disk = regular ? static_cast<long>(st.st_size) : 0;
+  AppendFile file(temp_file_path_);
+  const long on_disk = static_cast<long>(file.size());
   if (on_disk == announced) {
     WriteUpdateLog("ERROR!Before download dwFileSize == dwToatlSize,exit");
-    if (fd >= 0) close(fd);
     return false;
   }
-  if (!regular) {
-    if (fd >= 0) close(fd);
-    return false;
-  }
+  if (!file.is_open()) return false;
 
   // The body goes straight to the file; it never has to fit in memory. A
   // body longer than announced is cut off, so it cannot fill the disk.
@@ -197,13 +188,10 @@ bool CUpdateModule::DownloadFile(const std::string& address) {
       break;
     }
     if (n == 0) break;
-    for (std::ptrdiff_t done = 0; done < n && error.empty();) {
-      const ssize_t w = write(fd, buffer.get() + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) error = std::string("cannot write the download: ") + std::strerror(w < 0 ? errno : ENOSPC);
-      else done += w;
+    if (!file.Write(buffer.get(), static_cast<std::size_t>(n))) {
+      error = "cannot write the download: " + file.error();
+      break;
     }
-    if (!error.empty()) break;
     received += static_cast<std::uint64_t>(n);
     if (received > expected) break;
     if (progress_) progress_(static_cast<std::uint64_t>(on_disk) + received, static_cast<std::uint64_t>(announced));
@@ -213,7 +201,7 @@ bool CUpdateModule::DownloadFile(const std::string& address) {
       break;
     }
   }
-  if (close(fd) != 0 && error.empty()) error = std::string("cannot write the download: ") + std::strerror(errno);
+  if (!file.Close() && error.empty()) error = "cannot write the download: " + file.error();
   if (!error.empty()) {
     LogNetworkError(error);
     return false;

@@ -143,21 +143,31 @@ TEST_F(InstallTest, FirstStartCreatesEverything) {
   }
 }
 
-TEST_F(InstallTest, LaterStartsFromTheInstalledCopyRewriteOnlyTheMenuEntries) {
+// Later starts write nothing that is already as it should be; a menu entry
+// that was changed is written again.
+TEST_F(InstallTest, LaterStartsFromTheInstalledCopyWriteOnlyWhatChanged) {
   InstallLauncher(places_, payload_);
   const auto before = Files();
+  const std::string game_entry = test::ReadFileBytes(GameEntry());
   AgeAllFiles();
+  const auto changed_files = [this] {
+    std::vector<std::string> changed;
+    for (const auto& [path, time] : Files()) {
+      if (time.tv_sec != 946684800) changed.push_back(path);
+    }
+    return changed;
+  };
 
   places_.running_executable = Installed().string();
   InstallLauncher(places_, payload_);
+  EXPECT_EQ(changed_files(), std::vector<std::string>{});
+  EXPECT_EQ(Files().size(), before.size());
 
-  const auto after = Files();
-  std::vector<std::string> changed;
-  for (const auto& [path, time] : after) {
-    if (time.tv_sec != 946684800) changed.push_back(path);
-  }
-  EXPECT_EQ(changed, (std::vector<std::string>{GameEntry().string(), UninstallEntry().string()}));
-  EXPECT_EQ(after.size(), before.size());
+  std::ofstream(GameEntry(), std::ios::app) << "Exec=/somewhere/else\n";
+  AgeAllFiles();
+  InstallLauncher(places_, payload_);
+  EXPECT_EQ(changed_files(), std::vector<std::string>{GameEntry().string()});
+  EXPECT_EQ(test::ReadFileBytes(GameEntry()), game_entry);
 }
 
 TEST_F(InstallTest, DeletedEntriesComeBack) {

@@ -329,6 +329,47 @@ TEST_F(GameHostTest, TheSignedInGameShowsInTheFrameAndFollowsIt) {
   std::printf("frame close to host end: %lld ms\n", static_cast<long long>(took.count()));
 }
 
+// Out of sight, the game page is told so and throttled: hidden by the boss
+// key or minimised, its visibility turns "hidden", and "visible" once the
+// frame shows again. The page writes its state into its title, which the
+// host's debug log names.
+TEST_F(GameHostTest, AHiddenOrMinimisedFrameHidesTheGamePage) {
+  const std::string page =
+      "data:text/html,<title>visibility:visible</title><script>document.onvisibilitychange=function(){"
+      "document.title='visibility:'+document.visibilityState}</script>";
+  FrameProcess frame(page, std::nullopt);
+  const WindowId socket = frame.Value("frame");
+  ASSERT_NE(socket, 0u) << frame.Log();
+  ASSERT_NE(frame.Value("host"), 0u) << frame.Log();
+  ASSERT_TRUE(WaitFor([&] { return frame.Has("page title: visibility:visible"); }, 30s)) << frame.Log();
+  const auto count = [&](const char* state) { return frame.Count(std::string("page title: visibility:") + state); };
+
+  // The boss key, both ways.
+  Xdotool("key F10");
+  EXPECT_TRUE(WaitFor([&] { return count("hidden") == 1; }, 5s)) << frame.Log();
+  Xdotool("key F10");
+  EXPECT_TRUE(WaitFor([&] { return count("visible") == 2; }, 5s)) << frame.Log();
+
+  // The minimise button, and the window manager bringing the frame back.
+  std::string active;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        FILE* out = popen("xdotool getactivewindow 2>/dev/null", "r");
+        char line[64] = {};
+        if (out && fgets(line, sizeof line, out)) active = line;
+        if (out) pclose(out);
+        return !active.empty();
+      },
+      5s));
+  const Geometry whole = test::OuterGeometry(socket);
+  Xdotool("mousemove " + std::to_string(whole.x + whole.width - 86 + 14) + " " + std::to_string(whole.y + 15) +
+          " click 1");
+  EXPECT_TRUE(WaitFor([&] { return count("hidden") == 2; }, 5s)) << frame.Log();
+  Xdotool("windowactivate " + active);
+  EXPECT_TRUE(WaitFor([&] { return count("visible") == 3; }, 5s)) << frame.Log();
+  EXPECT_TRUE(WaitFor([&] { return ServerGeometry(frame.Value("host")).viewable; }, 5s));
+}
+
 TEST_F(GameHostTest, KillingTheFrameEndsTheHostWithinTwoSeconds) {
   // The launcher is signed in, but no hand-over file can be written: a
   // folder stands in its place. The host then shows the signed-out page, so

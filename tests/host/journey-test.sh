@@ -86,6 +86,11 @@ wait_for 300 logged "$play" || fail "the game page did not load in the host"
 wait_for 50 logged "page title: Vaelor · S1双线" || fail "the game page is not signed in"
 ! logged "未登录" || fail "the host showed the signed-out page"
 [[ ! -e $XDG_RUNTIME_DIR/tarnix_qiv_sync.tmp ]] || fail "the hand-over file is still there"
+# The launcher has let its web context go: WebKit's processes run for the host only.
+webkit_children() { pgrep -P "$pid" -f 'WebKit(Network|Web)Process' || true; }
+wait_for 50 bash -c "[[ -z \$(pgrep -P $pid -f 'WebKit(Network|Web)Process') ]]" ||
+  fail "the launcher keeps WebKit processes: $(webkit_children | tr '\n' ' ')"
+[[ -n $(pgrep -P "$host" -f 'WebKitNetworkProcess') ]] || fail "the game host has no network process"
 wait_for 50 find_host_window || fail "the game host shows no window"
 read -r fx fy fw fh _ <<<"$(geometry "$frame")"
 wait_for 50 geometry_is "$host_window" "$fx $((fy + 30)) $fw $((fh - 30)) IsViewable" ||
