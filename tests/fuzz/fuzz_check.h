@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,7 @@ inline const std::string& ScratchFolder() {
   static const std::string folder = [] {
     std::string pattern = std::string(g_get_tmp_dir()) + "/qiv-fuzz-XXXXXX";
     FUZZ_CHECK(g_mkdtemp(pattern.data()) != nullptr);
+    std::atexit([] { std::filesystem::remove_all(ScratchFolder()); });
     return pattern;
   }();
   return folder;

@@ -339,6 +339,10 @@ void HttpServer::Serve(int fd) {
         refusal = *status;
       } else {
         const std::size_t need = head_end + std::get<std::size_t>(length);
+        // A client that waits to be asked for its body is asked at once.
+        if (buffer.size() < need && HasToken(request.get_header_value("Expect"), "100-continue")) {
+          SendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n", limits_.send_time);
+        }
         while (refusal == 0 && buffer.size() < need) {
           if (!input.Fill(deadline)) refusal = Clock::now() >= deadline ? 408 : -1;
         }
