@@ -84,8 +84,10 @@ bool SendAll(int fd, std::string_view bytes, std::chrono::milliseconds send_time
   return true;
 }
 
+}  // namespace
+
 // The bytes of one connection, read as they are needed.
-class Input {
+class HttpServer::Input {
  public:
   explicit Input(int fd) : fd_(fd) {}
 
@@ -109,10 +111,12 @@ class Input {
   std::string buffer_;
 };
 
+namespace {
+
 // Closing with unread input would reset the connection and could destroy the
 // answer before the client has read it; so the client's remaining bytes are
 // read and dropped for a moment after this side has finished.
-void LingerAndClose(Input& input, int fd) {
+void LingerAndClose(HttpServer::Input& input, int fd) {
   shutdown(fd, SHUT_WR);
   const auto until = Clock::now() + std::chrono::seconds(1);
   while (input.Fill(until)) input.buffer().clear();
@@ -296,64 +300,84 @@ void HttpServer::Forget(int fd) {
   ended_.notify_all();
 }
 
+int HttpServer::ReadRequest(Input& input, int fd, httplib::Request& request) {
+  std::string& buffer = input.buffer();
+  const auto deadline = Clock::now() + limits_.request_time;
+  // A wait that ends before the deadline is the client going away.
+  const auto failed_wait = [&] { return Clock::now() >= deadline ? 408 : -1; };
+
+  std::size_t head_end;
+  for (;;) {
+    head_end = buffer.find("\r\n\r\n");
+    std::size_t blank = 4;
+    if (const auto lf = buffer.find("\n\n"); lf != std::string::npos && (head_end == std::string::npos || lf < head_end)) {
+      head_end = lf;
+      blank = 2;
+    }
+    if (head_end != std::string::npos) {
+      if (const int refusal = ParseHead(std::string_view(buffer).substr(0, head_end), limits_, request)) return refusal;
+      head_end += blank;
+      break;
+    }
+    // A request line alone that is too long is a target too long.
+    if (buffer.size() > limits_.max_head) return buffer.find('\n') == std::string::npos ? 414 : 431;
+    if (!input.Fill(deadline)) return failed_wait();
+  }
+
+  const auto length = BodyLength(request, limits_);
+  if (const int* refusal = std::get_if<int>(&length)) return *refusal;
+  const std::size_t need = head_end + std::get<std::size_t>(length);
+  // A client that waits to be asked for its body is asked at once.
+  if (buffer.size() < need && HasToken(request.get_header_value("Expect"), "100-continue")) {
+    SendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n", limits_.send_time);
+  }
+  while (buffer.size() < need) {
+    if (!input.Fill(deadline)) return failed_wait();
+  }
+  request.body = buffer.substr(head_end, need - head_end);
+  buffer.erase(0, need);
+  return 0;
+}
+
+bool HttpServer::SendResponse(int fd, const httplib::Request& request, httplib::Response& response,
+                              bool keep_alive) {
+  if (response.status >= 400 && response.body.empty() && !response.content_provider_) {
+    response.set_content(error_page_(response.status), "text/html; charset=utf-8");
+  }
+  const std::size_t length = response.content_provider_ ? response.content_length_ : response.body.size();
+  if (!SendAll(fd, StatusHead(response, length, keep_alive), limits_.send_time)) return false;
+  if (request.method == "HEAD") return true;
+  if (!response.content_provider_) return SendAll(fd, response.body, limits_.send_time);
+
+  std::size_t offset = 0;
+  httplib::DataSink sink;
+  sink.write = [&](const char* data, std::size_t size) {
+    if (!SendAll(fd, std::string_view(data, size), limits_.send_time)) return false;
+    offset += size;
+    return true;
+  };
+  sink.is_writable = [] { return true; };
+  sink.done = [] {};
+  while (offset < length) {
+    const std::size_t before = offset;
+    if (!response.content_provider_(offset, length - offset, sink) || offset == before) return false;
+  }
+  response.content_provider_success_ = true;
+  return true;
+}
+
 void HttpServer::Serve(int fd) {
   Input input(fd);
-  std::string& buffer = input.buffer();
   bool keep_alive = true;
   while (keep_alive && !stopping_) {
     // Waiting for a next request is idle time; once its first byte is in,
     // the whole request has its own deadline.
-    if (buffer.empty() && !input.Fill(Clock::now() + limits_.idle_time)) break;
-    const auto deadline = Clock::now() + limits_.request_time;
+    if (input.buffer().empty() && !input.Fill(Clock::now() + limits_.idle_time)) break;
 
     httplib::Request request;
     httplib::Response response;
-    int refusal = 0;
-    std::size_t head_end;
-    for (;;) {
-      head_end = buffer.find("\r\n\r\n");
-      std::size_t blank = 4;
-      if (const auto lf = buffer.find("\n\n"); lf != std::string::npos && (head_end == std::string::npos || lf < head_end)) {
-        head_end = lf;
-        blank = 2;
-      }
-      if (head_end != std::string::npos) {
-        refusal = ParseHead(std::string_view(buffer).substr(0, head_end), limits_, request);
-        head_end += blank;
-        break;
-      }
-      if (buffer.size() > limits_.max_head) {
-        // A request line alone that is too long is a target too long.
-        refusal = buffer.find('\n') == std::string::npos ? 414 : 431;
-        break;
-      }
-      if (!input.Fill(deadline)) {
-        refusal = Clock::now() >= deadline ? 408 : -1;
-        break;
-      }
-    }
-
-    if (refusal == 0) {
-      const auto length = BodyLength(request, limits_);
-      if (const int* status = std::get_if<int>(&length)) {
-        refusal = *status;
-      } else {
-        const std::size_t need = head_end + std::get<std::size_t>(length);
-        // A client that waits to be asked for its body is asked at once.
-        if (buffer.size() < need && HasToken(request.get_header_value("Expect"), "100-continue")) {
-          SendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n", limits_.send_time);
-        }
-        while (refusal == 0 && buffer.size() < need) {
-          if (!input.Fill(deadline)) refusal = Clock::now() >= deadline ? 408 : -1;
-        }
-        if (refusal == 0) {
-          request.body = buffer.substr(head_end, need - head_end);
-          buffer.erase(0, need);
-        }
-      }
-    }
-    if (refusal < 0) break;  // the client went away mid-request
-
+    const int refusal = ReadRequest(input, fd, request);
+    if (refusal < 0) break;
     if (refusal == 0) {
       const std::string connection = request.get_header_value("Connection");
       keep_alive = request.version == "HTTP/1.1" ? !HasToken(connection, "close") : HasToken(connection, "keep-alive");
@@ -370,33 +394,7 @@ void HttpServer::Serve(int fd) {
       request.method = "-";
       response.status = refusal;
     }
-    if (response.status >= 400 && response.body.empty() && !response.content_provider_) {
-      response.set_content(error_page_(response.status), "text/html; charset=utf-8");
-    }
-
-    const bool head_only = request.method == "HEAD";
-    const std::size_t length = response.content_provider_ ? response.content_length_ : response.body.size();
-    bool sent = SendAll(fd, StatusHead(response, length, keep_alive), limits_.send_time);
-    if (sent && !head_only) {
-      if (response.content_provider_) {
-        std::size_t offset = 0;
-        httplib::DataSink sink;
-        sink.write = [&](const char* data, std::size_t size) {
-          if (!SendAll(fd, std::string_view(data, size), limits_.send_time)) return false;
-          offset += size;
-          return true;
-        };
-        sink.is_writable = [] { return true; };
-        sink.done = [] {};
-        while (sent && offset < length) {
-          const std::size_t before = offset;
-          sent = response.content_provider_(offset, length - offset, sink) && offset > before;
-        }
-      } else {
-        sent = SendAll(fd, response.body, limits_.send_time);
-      }
-    }
-    response.content_provider_success_ = sent;
+    const bool sent = SendResponse(fd, request, response, keep_alive);
     if (logger_) logger_(request, response);
     if (!sent) break;
     if (refusal > 0) {

@@ -42,6 +42,8 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
+  class Input;  // the bytes of one connection
+
   // Binds to 127.0.0.1 at port, or at a free port when it is 0; the port, or
   // -1 when it cannot be had.
   int Bind(int port);
@@ -53,6 +55,10 @@ class HttpServer {
 
  private:
   void Serve(int fd);
+  // Reads one request from the connection: 0, the status that refuses it, or
+  // -1 when the client has gone.
+  int ReadRequest(Input& input, int fd, httplib::Request& request);
+  bool SendResponse(int fd, const httplib::Request& request, httplib::Response& response, bool keep_alive);
   void Forget(int fd);
 
   Handler handler_;
