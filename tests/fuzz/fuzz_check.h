@@ -54,15 +54,16 @@ inline bool GlibSaysUtf8(std::string_view text) {
   return true;
 }
 
-// A folder of this process's own, made once, for targets that write files.
+// A folder of this process's own, made once and removed at exit, for targets
+// that write files. Never freed, so that it outlives the exit handler.
 inline const std::string& ScratchFolder() {
-  static const std::string folder = [] {
-    std::string pattern = std::string(g_get_tmp_dir()) + "/qiv-fuzz-XXXXXX";
-    FUZZ_CHECK(g_mkdtemp(pattern.data()) != nullptr);
+  static const std::string* const folder = [] {
+    auto* path = new std::string(std::string(g_get_tmp_dir()) + "/qiv-fuzz-XXXXXX");
+    FUZZ_CHECK(g_mkdtemp(path->data()) != nullptr);
     std::atexit([] { std::filesystem::remove_all(ScratchFolder()); });
-    return pattern;
+    return path;
   }();
-  return folder;
+  return *folder;
 }
 
 }  // namespace qiv::fuzz
