@@ -12,7 +12,9 @@ root=$QIV_TEST_ROOT
 source "$(dirname "$0")/../support/flow.sh"
 
 start_site() { start_demo_site "$site" $port "$root/site.log" "$@"; }
-stop_site() { kill $site_pid; wait $site_pid 2>/dev/null || true; wait_for 100 bash -c "! (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null"; }
+# Once the site has ended its port is free; another run may take it at once,
+# which the next start waits for.
+stop_site() { kill $site_pid; wait $site_pid 2>/dev/null || true; }
 
 # The update log's messages, one per line, without their time stamps.
 log_messages() {

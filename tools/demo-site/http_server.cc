@@ -280,6 +280,9 @@ bool HttpServer::Run() {
     std::thread([this, fd] { Serve(fd); }).detach();
   }
 
+  // The port is given up at once; the open connections end on their own.
+  close(listen_fd_);
+  listen_fd_ = -1;
   std::unique_lock lock(mutex_);
   for (int fd : open_) shutdown(fd, SHUT_RDWR);
   ended_.wait(lock, [this] { return open_.empty(); });
