@@ -169,6 +169,19 @@ std::shared_ptr<AskedBox> AnswerNextBox(int answer) {
   return asked;
 }
 
+void RequestWindowManagerClose(XWindow window) {
+  Display* x = Xd();
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "_NET_CLOSE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = 2;  // from a pager, as a user's own request
+  XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(x);
+}
+
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 XWindow XidOf(Gtk::Widget& widget) {
