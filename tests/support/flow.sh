@@ -46,8 +46,7 @@ EOS
 start_demo_site() {
   local program=$1 at=$2 log=$3
   shift 3
-  local attempt
-  for attempt in 1 2 3 4 5; do
+  for _ in 1 2 3 4 5; do
     if wait_for 600 bash -c "! (exec 3<>/dev/tcp/127.0.0.1/$at) 2>/dev/null"; then
       "$program" --port "$at" "$@" >"$log" 2>&1 &
       site_pid=$!
