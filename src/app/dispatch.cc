@@ -56,7 +56,11 @@ StartTest FirstMatchingTest(std::string_view command_line) {
   const auto first_two = command_line.substr(0, 2);
   const auto last_two = command_line.substr(command_line.size() < 2 ? 0 : command_line.size() - 2);
   if (first_two == "-d") return StartTest::kHandOver;
-  if (last_two == "-u") return StartTest::kConfirmUninstall;
+  // "-u" must stand as the last argument of its own: a game address ending in
+  // "-u" (a server named "S1-u") is no uninstall command.
+  if (last_two == "-u" && (command_line.size() == 2 || command_line.ends_with(" -u"))) {
+    return StartTest::kConfirmUninstall;
+  }
   if (first_two == "-u") return StartTest::kRemoveInstall;
   return StartTest::kNone;
 }

@@ -21,7 +21,7 @@ HostParams ParseHostParams(std::string_view command_line);
 // The first test of the start-up that a command line meets.
 enum class StartTest {
   kHandOver,         // begins with "-d"
-  kConfirmUninstall, // ends with "-u"
+  kConfirmUninstall, // is "-u" or ends with " -u"
   kRemoveInstall,    // begins with "-u"
   kNone,             // the game-host parameters decide
 };

@@ -76,8 +76,10 @@ void WebFormLogin::ShowPage() {
 
 void WebFormLogin::OnNavigating(std::string url, bool* cancel) {
   // The play address is the end of sign-in; the game page opens elsewhere.
-  if (IsPlayAddress(url)) {
+  // The signal on any other scheme is cancelled and forgotten.
+  if (HasPlaySignal(url)) {
     *cancel = true;
+    if (!IsPlayAddress(url)) return;
     if (update_running()) {
       waiting_play_address_ = std::move(url);
       return;

@@ -57,7 +57,12 @@ std::string LoginPageAddress(std::string_view entry_page, std::string_view execu
   return address;
 }
 
-bool IsPlayAddress(std::string_view url) { return url.find(kPlaySignal) != std::string_view::npos; }
+bool HasPlaySignal(std::string_view url) { return url.find(kPlaySignal) != std::string_view::npos; }
+
+bool IsPlayAddress(std::string_view url) {
+  // The browser spells schemes in lower case; anything else is not its address.
+  return (url.starts_with("http://") || url.starts_with("https://")) && HasPlaySignal(url);
+}
 
 std::string DecodeSavedText(std::string_view stored) {
   std::string bytes;

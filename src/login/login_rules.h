@@ -12,8 +12,13 @@ namespace qiv {
 // with "&filename=" and the executable's file name appended.
 std::string LoginPageAddress(std::string_view entry_page, std::string_view executable_name);
 
-// Whether a navigation is the play address that ends sign-in: it contains
+// Whether a navigation carries the sign-in signal: it contains
 // "play_gamecode", exactly as written.
+bool HasPlaySignal(std::string_view url);
+
+// Whether a navigation is the play address that ends sign-in: a web (http or
+// https) address with the signal. Any other scheme could plant a page of the
+// login page's own making as the game, with the session's cookies.
 bool IsPlayAddress(std::string_view url);
 
 // Decodes a saved-account text: standard Base64, where every character outside

@@ -42,36 +42,8 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
-struct SignatureFile {
-  std::array<std::uint8_t, 2> algorithm{};
-  std::array<std::uint8_t, 8> key_id{};
-  std::array<std::uint8_t, 64> signature{};
-  std::string_view trusted_comment;
-  std::array<std::uint8_t, 64> global_signature{};
-};
-
-std::optional<SignatureFile> ParseSignatureFile(std::string_view text) {
-  if (text.size() > kMaxSignatureText) return std::nullopt;
-  const auto lines = Lines(text);
-  if (lines.size() < 4 || !lines[0].starts_with(kUntrustedPrefix) || !lines[2].starts_with(kTrustedPrefix)) {
-    return std::nullopt;
-  }
-  for (std::size_t i = 4; i < lines.size(); ++i) {
-    if (!lines[i].empty()) return std::nullopt;
-  }
-  SignatureFile file;
-  std::uint8_t packed[2 + 8 + 64];
-  if (!DecodeExactly(lines[1], packed, sizeof packed)) return std::nullopt;
-  std::memcpy(file.algorithm.data(), packed, 2);
-  std::memcpy(file.key_id.data(), packed + 2, 8);
-  std::memcpy(file.signature.data(), packed + 10, 64);
-  file.trusted_comment = lines[2].substr(kTrustedPrefix.size());
-  if (!DecodeExactly(lines[3], file.global_signature.data(), file.global_signature.size())) return std::nullopt;
-  return file;
-}
-
 // The legacy form signs the file's bytes themselves.
-bool VerifyWholeFile(const std::string& path, const SignatureFile& file, const MinisignPublicKey& key) {
+bool VerifyWholeFile(const std::string& path, const MinisignSignature& file, const MinisignPublicKey& key) {
   bool ok = false;
   MapWholeFile(path, [&](const unsigned char* bytes, std::size_t size) {
     ok = crypto_sign_verify_detached(file.signature.data(), bytes, size, key.key.data()) == 0;
@@ -80,6 +52,26 @@ bool VerifyWholeFile(const std::string& path, const SignatureFile& file, const M
 }
 
 }  // namespace
+
+std::optional<MinisignSignature> ParseMinisignSignature(std::string_view text) {
+  if (text.size() > kMaxSignatureText || !SodiumReady()) return std::nullopt;
+  const auto lines = Lines(text);
+  if (lines.size() < 4 || !lines[0].starts_with(kUntrustedPrefix) || !lines[2].starts_with(kTrustedPrefix)) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 4; i < lines.size(); ++i) {
+    if (!lines[i].empty()) return std::nullopt;
+  }
+  MinisignSignature file;
+  std::uint8_t packed[2 + 8 + 64];
+  if (!DecodeExactly(lines[1], packed, sizeof packed)) return std::nullopt;
+  std::memcpy(file.algorithm.data(), packed, 2);
+  std::memcpy(file.key_id.data(), packed + 2, 8);
+  std::memcpy(file.signature.data(), packed + 10, 64);
+  file.trusted_comment = std::string(lines[2].substr(kTrustedPrefix.size()));
+  if (!DecodeExactly(lines[3], file.global_signature.data(), file.global_signature.size())) return std::nullopt;
+  return file;
+}
 
 std::optional<MinisignPublicKey> ParseMinisignPublicKey(std::string_view base64_line) {
   std::uint8_t packed[2 + 8 + 32];
@@ -107,7 +99,7 @@ std::optional<std::array<std::uint8_t, 64>> FileBlake2b512(const std::string& pa
 std::string VerifyMinisignSignature(const std::string& path, std::string_view signature_text,
                                     const MinisignPublicKey& key) {
   if (!SodiumReady()) return "no cryptography library";
-  const auto file = ParseSignatureFile(signature_text);
+  const auto file = ParseMinisignSignature(signature_text);
   if (!file) return "malformed signature";
   if (file->key_id != key.key_id) return "signed with another key";
 

@@ -69,7 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{kExe + " -frameWnd=abc -gameurl=http://g/", {"launcher"}},
         // The cookie import runs whatever the frame handle is.
         DispatchCase{kExe + " -frameWnd=abc -gameurl=http://g/ -spCookie=", {"cookies", "launcher"}},
-        DispatchCase{"\xff\xfe\x80 -frame\xc3", {"launcher"}}));
+        DispatchCase{"\xff\xfe\x80 -frame\xc3", {"launcher"}},
+        // A game address that ends in "-u" is still the host's, and "-u" glued
+        // to another word is no uninstall command.
+        DispatchCase{kExe + " -frameWnd=12345 -gameurl=http://127.0.0.1:18631/x?svname=S1-u", {"host"}},
+        DispatchCase{kExe + " -frameWnd=abc -gameurl=http://g/?svname=S1-u", {"launcher"}},
+        DispatchCase{kExe + "-u", {"launcher"}},
+        DispatchCase{"x-u", {"launcher"}}));
 
 TEST(DispatchTest, LongCommandLineEndsInTheLauncher) {
   RecordingRoles roles;

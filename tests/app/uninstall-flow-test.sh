@@ -37,6 +37,15 @@ click_in() {
   xdotool click 1
 }
 
+# The processes below pid, children first.
+descendants() {
+  local child
+  for child in $(pgrep -P "$1" || true); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+
 # Starts the confirmation stage the way the uninstall entry does.
 open_box() {
   "$installed" -u &
@@ -59,8 +68,14 @@ cp "$exe" "$HOME/Downloads/qiv_jorv"
 "$HOME/Downloads/qiv_jorv" &
 pid=$!
 wait_for_window "" $pid >/dev/null
+# The web processes the launcher started write its web data until they end
+# after it, so the files are compared only once all of them are gone.
+helpers=$(descendants $pid)
 kill $pid
 wait $pid 2>/dev/null || true
+for helper in $helpers; do
+  for _ in $(seq 100); do kill -0 "$helper" 2>/dev/null || break; sleep 0.1; done
+done
 [[ -x $installed && -f $machine ]] || fail "not installed"
 
 snapshot() {

@@ -33,6 +33,7 @@ using test::XidOf;
 constexpr const char* kGameUrl = "http://127.0.0.1:18631/play_gamecode?svname=S1%E5%8F%8C/x";
 
 using test::AnswerNextBox;
+using test::RequestWindowManagerClose;
 
 void WriteHotkeySettings(const std::string& boss, const std::string& fullscreen) {
   std::filesystem::create_directories(GetDataFolder() + "res");
@@ -152,12 +153,11 @@ TEST_F(FrameCommandsTest, CancelledPromptsChangeNothingButAWindowManagerCloseLea
   EXPECT_FALSE(frame.ended());
   EXPECT_EQ(launchers_started_, 0);
 
-  // Alt+F4 in fullscreen, cancelled: the frame leaves fullscreen.
+  // A window-manager close in fullscreen, cancelled: the frame leaves fullscreen.
   frame.OnCommand(1004);
   ASSERT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).height == 768; }));
-  ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
   box = AnswerNextBox(kMessageBoxCancel);
-  ASSERT_TRUE(Shell("xdotool key alt+F4"));
+  RequestWindowManagerClose(XidOf(frame));
   EXPECT_TRUE(RunUntil([&] { return !box->title.empty(); }));
   EXPECT_TRUE(RunUntil([&] { return !frame.flags().fullscreen; }));
   EXPECT_FALSE(frame.ended());

@@ -132,21 +132,33 @@ void Dock::MoveTo(Edge edge, int thickness) {
 }
 
 std::shared_ptr<AskedBox> AnswerNextBox(int answer) {
+  // Only one answer waits at a time: an earlier one still armed would take
+  // the box meant for this one.
+  static sigc::connection waiting;
+  waiting.disconnect();
   auto asked = std::make_shared<AskedBox>();
-  Glib::signal_timeout().connect(
+  waiting = Glib::signal_timeout().connect(
       [answer, asked] {
         for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
           auto* box = dynamic_cast<CCustomMessageBox*>(window);
           if (!box || !box->get_mapped() || !box->get_window()) continue;
+          // A box already taken by an earlier answer is not this one's.
+          if (g_object_get_data(G_OBJECT(box->gobj()), "qiv-test-answered")) continue;
           // Answered only once the window system has shown it, and after
           // what the box itself queues for that moment.
           if (gdk_window_get_state(box->get_window()->gobj()) & GDK_WINDOW_STATE_WITHDRAWN) return true;
+          g_object_set_data(G_OBJECT(box->gobj()), "qiv-test-answered", GINT_TO_POINTER(1));
           asked->title = box->title_text();
           asked->text = box->message_text();
-          Glib::signal_idle().connect_once([box, answer, asked] {
-            for (Gtk::Window* still : Gtk::Window::list_toplevels()) {
-              if (still == box) box->EndDialog(answer);
+          // The box may be gone before the idle runs; its object then is too.
+          auto* alive = new gpointer(box->gobj());
+          g_object_add_weak_pointer(G_OBJECT(box->gobj()), alive);
+          Glib::signal_idle().connect_once([box, alive, answer, asked] {
+            if (*alive) {
+              g_object_remove_weak_pointer(G_OBJECT(*alive), alive);
+              box->EndDialog(answer);
             }
+            delete alive;
             asked->answered = true;
           });
           return false;
@@ -155,6 +167,19 @@ std::shared_ptr<AskedBox> AnswerNextBox(int answer) {
       },
       20);
   return asked;
+}
+
+void RequestWindowManagerClose(XWindow window) {
+  Display* x = Xd();
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "_NET_CLOSE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = 2;  // from a pager, as a user's own request
+  XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(x);
 }
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }

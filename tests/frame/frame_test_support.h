@@ -56,6 +56,11 @@ struct AskedBox {
 // Answers the next skinned message box with answer once it is on screen.
 std::shared_ptr<AskedBox> AnswerNextBox(int answer);
 
+// Asks the window manager to close window, as a pager or taskbar does; the
+// window manager then asks the window itself. Unlike Alt+F4 this does not
+// depend on which window has the keyboard focus at that moment.
+void RequestWindowManagerClose(XWindow window);
+
 // Runs a shell command; true when it exits with 0.
 bool Shell(const std::string& command);
 

@@ -31,13 +31,7 @@ geometry() {
 }
 geometry_is() { [[ $(geometry "$1") == "$2" ]]; }
 
-if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then
-  echo "SKIP: port $port is in use; the login address of this build points there" >&2
-  exit 77
-fi
-"$site" --port $port >"$root/site.log" 2>&1 &
-pids+=($!)
-wait_for 100 bash -c "(exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null" || fail "the demo site did not start"
+start_demo_site "$site" $port "$root/site.log"
 
 register_recording_browser
 

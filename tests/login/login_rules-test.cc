@@ -24,7 +24,15 @@ TEST(LoginRulesTest, OnlyTheExactSignalIsAPlayAddress) {
   } cases[] = {
       {"http://h/game/play_gamecode/jorv/?svname=S1", true},
       {"http://h/enter?next=play_gamecode", true},
-      {"play_gamecode", true},
+      {"https://h/game/play_gamecode/jorv/?svname=S1", true},
+      {"play_gamecode", false},  // only a web address can be the game page
+      {"data:text/html,<h1>planted</h1>?play_gamecode=1&svname=S1", false},
+      {"javascript:location='http://h/play_gamecode'", false},
+      {"file:///tmp/play_gamecode.html", false},
+      {"about:blank#play_gamecode", false},
+      {"httpx://h/play_gamecode", false},
+      {"HTTP://h/play_gamecode", false},
+      {" http://h/play_gamecode", false},
       {"http://h/game/PLAY_GAMECODE/jorv/", false},
       {"http://h/game/Play_GameCode/", false},
       {"http://h/game/play-gamecode/", false},
@@ -32,6 +40,8 @@ TEST(LoginRulesTest, OnlyTheExactSignalIsAPlayAddress) {
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(qiv::IsPlayAddress(c.url), c.play) << c.url;
+  EXPECT_TRUE(qiv::HasPlaySignal("data:,play_gamecode"));
+  EXPECT_FALSE(qiv::HasPlaySignal("http://h/PLAY_GAMECODE"));
 }
 
 TEST(LoginRulesTest, SavedTextDecoding) {

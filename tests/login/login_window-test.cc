@@ -233,6 +233,38 @@ TEST_F(LoginWindowTest, UpdateRunsBeforeThePageAndSignIn) {
   EXPECT_EQ(update_checks_, 1);
 }
 
+// A page may send itself to any scheme. Only a web address ends sign-in: a
+// planted page with the signal is neither held through the update, nor shown,
+// nor taken as the game.
+TEST_F(LoginWindowTest, APlayAddressOnAnotherSchemeIsCancelledAndIgnored) {
+  const std::string planted = "data:text/html,<h1>planted</h1>?play_gamecode=1&svname=S1";
+  hold_update_ = true;
+  login_->InitDialog();
+  login_->show();
+  ASSERT_TRUE(RunUntil([&] { return Form().web_form()->update_running(); }, 20000)) << "no update at the first load";
+  webkit_web_view_load_uri(View(), planted.c_str());
+  RunFor(300);
+  hold_update_ = false;
+  ASSERT_TRUE(RunUntil([&] { return Page()->get_visible(); }, 5000)) << "the update never ended";
+  RunFor(300);
+  EXPECT_FALSE(login_->ended()) << "the held planted address ended sign-in";
+
+  // The login page's own form, sent there once the update is over.
+  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
+  const std::string page = webkit_web_view_get_uri(View());
+  qiv::test::EvaluateScript(View(),
+                            "var f = document.createElement('form'); f.method = 'get';"
+                            "f.action = 'data:text/html,<h1>planted</h1>';"
+                            "for (const [n, v] of [['play_gamecode', '1'], ['svname', 'S1']]) {"
+                            "  const i = document.createElement('input'); i.name = n; i.value = v; f.appendChild(i); }"
+                            "document.body.appendChild(f); f.submit(); 'sent'");
+  RunFor(1000);
+  EXPECT_FALSE(login_->ended()) << "the planted form ended sign-in";
+  EXPECT_EQ(login_->GetGameUrl(), "");
+  EXPECT_EQ(qiv::CapturedUrl().find("data:"), std::string::npos) << qiv::CapturedUrl();
+  EXPECT_EQ(webkit_web_view_get_uri(View()), page) << "the planted page was shown";
+}
+
 TEST_F(LoginWindowTest, KeysInThePage) {
   ShowLogin();
   ASSERT_TRUE(RunUntil([&] { return Page()->has_focus(); })) << "the page takes the keyboard when it shows";

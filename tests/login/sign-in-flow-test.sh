@@ -13,18 +13,7 @@ port=18631  # where the build's default login address points
 root=$QIV_TEST_ROOT
 source "$(dirname "$0")/../support/flow.sh"
 
-port_taken() { (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; }
-# Another run of the site (a test of its own, or tools/run.sh) may hold the
-# port for a while; it is waited for, then this test stands aside.
-if ! wait_for 600 bash -c "! (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null"; then
-  echo "SKIP: port $port stays in use; the login address of this build points there" >&2
-  exit 77
-fi
-"$site" --port $port >"$root/site.log" 2>&1 &
-site_pid=$!
-pids+=($site_pid)
-wait_for 100 port_taken || fail "the demo site did not start"
-kill -0 $site_pid 2>/dev/null || fail "another program took port $port first"
+start_demo_site "$site" $port "$root/site.log"
 
 # A desktop background, and a default web browser of the temporary home that
 # writes down every address it is given.

@@ -46,3 +46,27 @@ EOS
     "$root/browser.sh" >"$XDG_DATA_HOME/applications/test-browser.desktop"
   printf '[Default Applications]\nx-scheme-handler/http=test-browser.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
 }
+
+# Starts the demo site ($1, with the arguments after $3) on the fixed port $2,
+# logging to $3, and sets site_pid. Other runs of the site (other tests,
+# tools/run.sh) may hold the port for a while, and one may take it between the
+# wait and the start: each time the test waits for it again, and stands aside
+# (exit 77) when the port stays taken.
+start_demo_site() {
+  local program=$1 at=$2 log=$3
+  shift 3
+  for _ in 1 2 3 4 5; do
+    if wait_for 600 bash -c "! (exec 3<>/dev/tcp/127.0.0.1/$at) 2>/dev/null"; then
+      "$program" --port "$at" "$@" >"$log" 2>&1 &
+      site_pid=$!
+      pids+=($site_pid)
+      if wait_for 100 bash -c "(exec 3<>/dev/tcp/127.0.0.1/$at) 2>/dev/null" && kill -0 $site_pid 2>/dev/null; then
+        return 0
+      fi
+      kill $site_pid 2>/dev/null || true
+      wait $site_pid 2>/dev/null || true
+    fi
+  done
+  echo "SKIP: port $at stays in use; the addresses of this build point there" >&2
+  exit 77
+}

@@ -5,10 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/demo_site_process.h"
@@ -47,6 +50,8 @@ struct Request {
   std::string body;
   std::string content_type = "application/x-www-form-urlencoded";
   std::string cookie;
+  std::vector<std::string> headers;
+  long timeout_seconds = 10;
 };
 
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* target) {
@@ -72,9 +77,10 @@ Reply Fetch(const std::string& url, const Request& request = {}) {
     headers = curl_slist_append(headers, ("Content-Type: " + request.content_type).c_str());
   }
   if (!request.cookie.empty()) curl_easy_setopt(curl, CURLOPT_COOKIE, request.cookie.c_str());
+  for (const auto& header : request.headers) headers = curl_slist_append(headers, header.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.timeout_seconds);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, CollectHeader);
@@ -115,6 +121,64 @@ std::string RawExchange(int port, const std::string& bytes, bool await_answer = 
   close(fd);
   return answer;
 }
+
+// A client connection on loopback that sends raw bytes and reads answers.
+class RawClient {
+ public:
+  explicit RawClient(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawClient() { close(fd_); }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  bool connected() const { return connected_; }
+  bool Send(const std::string& bytes) { return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+
+  // Everything that arrives until the server closes or stays silent for
+  // quiet_ms; ends early once until_count answers' heads have arrived whole.
+  std::string Read(int quiet_ms, int until_count = 0) {
+    std::string got;
+    char buffer[65536];
+    for (;;) {
+      pollfd entry{fd_, POLLIN, 0};
+      if (poll(&entry, 1, quiet_ms) <= 0) break;
+      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        closed_ = true;
+        break;
+      }
+      got.append(buffer, static_cast<std::size_t>(n));
+      if (until_count > 0 && AnswersIn(got) >= until_count) break;
+    }
+    return got;
+  }
+  bool closed() const { return closed_; }
+
+  // Whole answers (head and Content-Length body) at the start of bytes.
+  static int AnswersIn(std::string_view bytes) {
+    int count = 0;
+    for (;;) {
+      const auto head_end = bytes.find("\r\n\r\n");
+      if (head_end == std::string_view::npos) return count;
+      std::size_t length = 0;
+      const auto field = bytes.substr(0, head_end).find("Content-Length: ");
+      if (field != std::string_view::npos) length = std::stoul(std::string(bytes.substr(field + 16, 12)));
+      if (bytes.size() < head_end + 4 + length) return count;
+      bytes.remove_prefix(head_end + 4 + length);
+      ++count;
+    }
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+  bool closed_ = false;
+};
 
 constexpr const char* kEntry = "/client/index/jorv/?from=launcher&filename=qiv_jorv";
 constexpr const char* kSignIn = "/client/login/jorv/";
@@ -306,6 +370,88 @@ TEST_F(DemoSiteTest, BadRequestsGetClientErrorsAndTheSiteCarriesOn) {
 
   EXPECT_TRUE(site_.Running());
   EXPECT_EQ(Fetch(site_.Url(kEntry)).status, 200);
+}
+
+// Slow clients that send a header byte now and then hold a connection each,
+// never the whole site, and each is cut off once its request has taken too
+// long.
+TEST_F(DemoSiteTest, SlowClientsDoNotHoldTheSite) {
+  std::vector<std::unique_ptr<RawClient>> slow;
+  for (int i = 0; i < 12; ++i) {
+    slow.push_back(std::make_unique<RawClient>(site_.port()));
+    ASSERT_TRUE(slow.back()->connected());
+    slow.back()->Send("GET /client/index/jorv/ HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+  }
+  const auto start = std::chrono::steady_clock::now();
+  bool cut_off = false;
+  std::string answer;
+  for (int second = 0; second < 20 && !cut_off; ++second) {
+    // Read before writing: a write after the site's close would reset the
+    // connection and lose its answer.
+    answer += slow.front()->Read(10);
+    if (slow.front()->closed()) {
+      EXPECT_THAT(answer, HasSubstr(" 408 "));
+      cut_off = true;
+      break;
+    }
+    for (auto& client : slow) client->Send("X");
+    Request quick;
+    quick.timeout_seconds = 3;
+    EXPECT_EQ(Fetch(site_.Url(kEntry), quick).status, 200) << "the site did not answer beside slow clients";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  }
+  EXPECT_TRUE(cut_off) << "a request dripping in was never cut off";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "cut off before its time";
+}
+
+// Requests sent together on one kept-alive connection are all answered, in
+// order, and the connection stays open for more.
+TEST_F(DemoSiteTest, KeptAliveConnectionsAnswerPipelinedRequests) {
+  RawClient client(site_.port());
+  ASSERT_TRUE(client.connected());
+  const std::string style = "GET /static/vaelor.css HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const std::string crest = "GET /static/crest.svg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const std::string missing = "GET /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const std::string entry = "GET /client/index/jorv/?from=launcher HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ASSERT_TRUE(client.Send(style + crest + missing + entry));
+  std::string answers = client.Read(3000, 4);
+  EXPECT_EQ(RawClient::AnswersIn(answers), 4) << answers.substr(0, 400);
+  const auto style_at = answers.find("text/css");
+  const auto crest_at = answers.find("image/svg+xml");
+  const auto missing_at = answers.find("HTTP/1.1 404 ");
+  const auto entry_at = answers.find("<form");
+  EXPECT_TRUE(style_at < crest_at && crest_at < missing_at && missing_at < entry_at && entry_at != std::string::npos);
+  EXPECT_FALSE(client.closed());
+
+  ASSERT_TRUE(client.Send(style));
+  EXPECT_EQ(RawClient::AnswersIn(client.Read(3000, 1)), 1) << "the connection was not kept";
+
+  // A client that asks for the end gets it after the answer.
+  ASSERT_TRUE(client.Send("GET /static/crest.svg HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n" + style));
+  answers = client.Read(3000);
+  EXPECT_EQ(RawClient::AnswersIn(answers), 1);
+  EXPECT_TRUE(client.closed());
+}
+
+// Range is not honoured: every answer is the whole resource, once, so a
+// request with thousands of ranges costs no more than one without.
+TEST_F(DemoSiteTest, RangesAreAnsweredWithTheWholeResource) {
+  const Reply whole = Fetch(site_.Url("/static/vaelor.css"));
+  ASSERT_EQ(whole.status, 200);
+  std::string ranges = "Range: bytes=0-0";
+  for (int i = 1; i < 2700; ++i) ranges += "," + std::to_string(i % 50) + "-" + std::to_string(i % 50 + 4000);
+  Request many;
+  many.headers = {ranges};
+  const Reply reply = Fetch(site_.Url("/static/vaelor.css"), many);
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, whole.body);
+
+  Request one;
+  one.headers = {"Range: bytes=0-10"};
+  const Reply page = Fetch(site_.Url(kEntry), one);
+  EXPECT_EQ(page.status, 200);
+  EXPECT_THAT(page.Header("content-type"), testing::ElementsAre(HasSubstr("text/html")));
+  EXPECT_THAT(page.body, AllOf(HasSubstr("<html"), Not(HasSubstr("multipart"))));
 }
 
 }  // namespace

@@ -11,19 +11,10 @@ port=18631  # where the build's version server address points
 root=$QIV_TEST_ROOT
 source "$(dirname "$0")/../support/flow.sh"
 
-port_taken() { (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; }
-if ! wait_for 600 bash -c "! (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null"; then
-  echo "SKIP: port $port stays in use; the version server address of this build points there" >&2
-  exit 77
-fi
-start_site() {
-  "$site" --port $port "$@" >"$root/site.log" 2>&1 &
-  site_pid=$!
-  pids+=($site_pid)
-  wait_for 100 port_taken || fail "the demo site did not start"
-  kill -0 $site_pid 2>/dev/null || fail "another program took port $port first"
-}
-stop_site() { kill $site_pid; wait $site_pid 2>/dev/null || true; wait_for 100 bash -c "! (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null"; }
+start_site() { start_demo_site "$site" $port "$root/site.log" "$@"; }
+# Once the site has ended its port is free; another run may take it at once,
+# which the next start waits for.
+stop_site() { kill $site_pid; wait $site_pid 2>/dev/null || true; }
 
 # The update log's messages, one per line, without their time stamps.
 log_messages() {

@@ -13,7 +13,6 @@
 namespace demo_site {
 namespace {
 
-constexpr std::size_t kMaxBody = 4096;
 constexpr std::size_t kMaxAccountChars = 32;
 constexpr std::size_t kMaxPasswordChars = 64;
 constexpr const char* kSessionCookie = "qiv_session";
@@ -97,41 +96,21 @@ const Site::Route Site::kRoutes[] = {
     {kOfferSignaturePath, "GET", &Site::OfferedSignature},
 };
 
-Site::Site() {
-  const auto dispatch = [this](const httplib::Request& request, httplib::Response& response) {
-    Dispatch(request, response);
-  };
-  // Every method reaches one dispatcher, which tells unknown paths (404) from
-  // known paths asked with the wrong method (405).
-  server_.Get(".*", dispatch);
-  server_.Post(".*", dispatch);
-  server_.Put(".*", dispatch);
-  server_.Patch(".*", dispatch);
-  server_.Delete(".*", dispatch);
-  server_.Options(".*", dispatch);
-  server_.set_payload_max_length(kMaxBody);
-  server_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
-    if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    response.set_content(ErrorPage(response.status), kHtml);
-    return httplib::Server::HandlerResponse::Handled;
-  }));
-  server_.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-    response.status = 500;
-    response.set_content(ErrorPage(500), kHtml);
-  });
-  server_.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-    std::fprintf(stderr, "%s %s %d\n", request.method.c_str(), request.path.c_str(), response.status);
-  });
-}
+Site::Site()
+    : server_([this](const httplib::Request& request, httplib::Response& response) { Dispatch(request, response); },
+              ErrorPage,
+              [](const httplib::Request& request, const httplib::Response& response) {
+                std::fprintf(stderr, "%s %s %d\n", request.method.c_str(), request.path.c_str(), response.status);
+              }) {}
 
 int Site::Bind(int port) {
-  port_ = port == 0 ? server_.bind_to_any_port("127.0.0.1") : server_.bind_to_port("127.0.0.1", port) ? port : -1;
+  port_ = server_.Bind(port);
   return port_;
 }
 
-bool Site::Run() { return server_.listen_after_bind(); }
+bool Site::Run() { return server_.Run(); }
 
-void Site::Stop() { server_.stop(); }
+void Site::Stop() { server_.Stop(); }
 
 void Site::Dispatch(const httplib::Request& request, httplib::Response& response) {
   std::string path = NormalPath(request.path);
