@@ -294,7 +294,10 @@ TEST_F(GameHostTest, TheSignedInGameShowsInTheFrameAndFollowsIt) {
   EXPECT_EQ(g, (Geometry{0, 0, 1366, 768, true}));
   Screenshot("game-host-fullscreen.png");
   Xdotool("key F11");
-  g = HostGeometryBecomes(host, [&](const Geometry& g) { return g.y == whole.y + kTitleStrip; });
+  // The position and the size arrive as separate changes; both are waited for.
+  g = HostGeometryBecomes(host, [&](const Geometry& g) {
+    return g.y == whole.y + kTitleStrip && g.height == whole.height - kTitleStrip;
+  });
   EXPECT_EQ(g.y, whole.y + kTitleStrip);
   EXPECT_EQ(g.height, whole.height - kTitleStrip);
 
