@@ -9,16 +9,28 @@
 #include <memory>
 
 namespace qiv {
+namespace {
 
-bool ReadFileBlocks(const std::string& path, const std::function<void(const unsigned char*, std::size_t)>& take) {
-  // Without blocking, so a FIFO at the path cannot hold the caller.
+// A descriptor of the regular file at path and its size, or -1. Opened without
+// blocking, so a FIFO at the path cannot hold the caller.
+int OpenRegularFile(const std::string& path, std::size_t* size) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return false;
+    return -1;
   }
+  *size = static_cast<std::size_t>(st.st_size);
+  return fd;
+}
+
+}  // namespace
+
+bool ReadFileBlocks(const std::string& path, const std::function<void(const unsigned char*, std::size_t)>& take) {
+  std::size_t size = 0;
+  const int fd = OpenRegularFile(path, &size);
+  if (fd < 0) return false;
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   constexpr std::size_t kBlock = 256 * 1024;
   const auto buffer = std::make_unique<unsigned char[]>(kBlock);
@@ -35,14 +47,9 @@ bool ReadFileBlocks(const std::string& path, const std::function<void(const unsi
 }
 
 bool MapWholeFile(const std::string& path, const std::function<void(const unsigned char*, std::size_t)>& take) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  std::size_t size = 0;
+  const int fd = OpenRegularFile(path, &size);
   if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  const auto size = static_cast<std::size_t>(st.st_size);
   void* bytes = size ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
   close(fd);
   if (bytes == MAP_FAILED) return false;
