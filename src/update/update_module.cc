@@ -1,10 +1,7 @@
 #include "update/update_module.h"
 
-#include <glib.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include "config/product_strings.h"
@@ -102,13 +99,13 @@ std::string VersionQueryAddress(std::string_view base, std::string_view query, s
 bool ReplyOffersUpdate(std::string_view reply) { return reply.size() > 5 && CNumber(reply) >= 0; }
 
 CUpdateModule::CUpdateModule(std::string_view temp_file_name, std::string_view data_subfolder)
-    : data_subfolder_(data_subfolder), user_agent_(ProgramName()), public_key_(QIV_UPDATE_PUBLIC_KEY),
+    : user_agent_(ProgramName()), public_key_(QIV_UPDATE_PUBLIC_KEY),
       hand_over_(StartHandOver) {
   const std::string cache = AppDataFolder() + "/cache";
   EnsureFolder(cache);
   temp_file_path_ = cache + std::string(temp_file_name);
   RemoveFile(temp_file_path_);
-  installed_path_ = AppDataFolder() + data_subfolder_ + ExecutableBaseName();
+  installed_path_ = AppDataFolder() + std::string(data_subfolder) + ExecutableBaseName();
 }
 
 bool CUpdateModule::CheckVersion(std::string_view base, std::string_view query, std::string_view version) {

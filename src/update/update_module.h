@@ -67,7 +67,6 @@ class CUpdateModule {
   std::string query_address_;
   std::string temp_file_path_;
   std::string installed_path_;
-  std::string data_subfolder_;
   std::string download_address_;
   std::string user_agent_;
   std::string public_key_;
