@@ -274,6 +274,13 @@ void CKestrel_Q7Dlg::PlaceWindow(Geometry geometry) {
   socket_.set_margin_top(flags_.fullscreen ? 0 : kTitleStripHeight);
   move(placement.x, placement.y);
   resize(placement.width, placement.height);
+  // GTK leaves out a size equal to the one it last allocated, even while an
+  // earlier, different size is still on its way to the server; a restore
+  // right after a maximise would then stay maximised. The server is asked
+  // directly as well, after whatever GTK has already sent.
+  if (auto window = get_window(); window && get_mapped()) {
+    window->move_resize(placement.x, placement.y, placement.width, placement.height);
+  }
 }
 
 void CKestrel_Q7Dlg::ShowTitleButtons(bool shown) {

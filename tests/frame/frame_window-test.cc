@@ -170,6 +170,22 @@ TEST(FrameWindowTest, DoubleClickTogglesAndOnlyARestoredFrameDrags) {
   EXPECT_TRUE(frame.flags().maximised);
 }
 
+// A restore asked for while the maximised size is still on its way to the
+// server must win: the frame ends restored, not left at the work area.
+TEST(FrameWindowTest, ARestoreWhileTheMaximisedSizeIsInFlightIsKept) {
+  CKestrel_Q7Dlg frame(LoginGiving(kGameUrl));
+  frame.InitDialog();
+  // Sends the work-area request without reading the server's answer.
+  gtk_container_check_resize(GTK_CONTAINER(frame.gobj()));
+  frame.OnCommand(1002);
+  gtk_container_check_resize(GTK_CONTAINER(frame.gobj()));
+  const Geometry centred = Centred(WorkArea(), frame);
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)) == centred; }))
+      << ServerGeometry(XidOf(frame)) << " instead of " << centred;
+  test::RunFor(300);
+  EXPECT_EQ(ServerGeometry(XidOf(frame)), centred);
+}
+
 TEST(FrameWindowTest, MinimumSizeIsFourHundredSquare) {
   CKestrel_Q7Dlg frame(LoginGiving(kGameUrl));
   frame.InitDialog();
