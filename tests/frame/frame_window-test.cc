@@ -179,11 +179,9 @@ TEST(FrameWindowTest, ARestoreWhileTheMaximisedSizeIsInFlightIsKept) {
   gtk_container_check_resize(GTK_CONTAINER(frame.gobj()));
   frame.OnCommand(1002);
   gtk_container_check_resize(GTK_CONTAINER(frame.gobj()));
-  const Geometry centred = Centred(WorkArea(), frame);
-  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)) == centred; }))
-      << ServerGeometry(XidOf(frame)) << " instead of " << centred;
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).width == 1000; })) << ServerGeometry(XidOf(frame));
   test::RunFor(300);
-  EXPECT_EQ(ServerGeometry(XidOf(frame)), centred);
+  EXPECT_EQ(ServerGeometry(XidOf(frame)), Centred(WorkArea(), frame));
 }
 
 TEST(FrameWindowTest, MinimumSizeIsFourHundredSquare) {

@@ -99,6 +99,11 @@ class LoginWindowTest : public testing::Test {
     return qiv::test::EvaluateScript(View(), "document.querySelector('#signin [name=" + name + "]').value");
   }
 
+  // Typed keys reach the page's process in their own time.
+  bool FieldBecomes(const std::string& name, const std::string& value) {
+    return RunUntil([&] { return Field(name) == value; });
+  }
+
   static qiv::test::DemoSiteProcess* site_;
   std::unique_ptr<CKestrelLogin> login_;
   int installs_ = 0;
@@ -273,22 +278,22 @@ TEST_F(LoginWindowTest, KeysInThePage) {
 
   // Space never reaches the page; Escape changes nothing.
   Keys("type --delay 40 'de mo'");
-  EXPECT_EQ(Field("account"), "demo");
+  EXPECT_TRUE(FieldBecomes("account", "demo")) << Field("account");
   Keys("key Escape");
   EXPECT_TRUE(login_->get_visible());
   EXPECT_FALSE(login_->ended());
-  EXPECT_EQ(Field("account"), "demo");
+  EXPECT_TRUE(FieldBecomes("account", "demo")) << Field("account");
 
   // Ctrl+A and Ctrl+X cut the account, Tab moves on, Ctrl+V pastes it there.
   Keys("key ctrl+a ctrl+x");
-  EXPECT_EQ(Field("account"), "");
+  EXPECT_TRUE(FieldBecomes("account", "")) << Field("account");
   Keys("key Tab");
   EXPECT_EQ(qiv::test::EvaluateScript(View(), "document.activeElement.name"), "password");
   Keys("key ctrl+v");
-  EXPECT_EQ(Field("password"), "demo");
+  EXPECT_TRUE(FieldBecomes("password", "demo")) << Field("password");
   // Ctrl+C copies: select the pasted text, copy, and paste it back doubled.
   Keys("key ctrl+a ctrl+c End ctrl+v");
-  EXPECT_EQ(Field("password"), "demodemo");
+  EXPECT_TRUE(FieldBecomes("password", "demodemo")) << Field("password");
 
   // Enter submits the page's form (a wrong password keeps the sign-in page).
   Keys("key shift+Tab");
@@ -312,7 +317,7 @@ TEST_F(LoginWindowTest, ARememberedAccountSendsTheCaretToThePassword) {
   ASSERT_TRUE(RunUntil([&] { return Page()->has_focus(); }));
   EXPECT_EQ(qiv::test::EvaluateScript(View(), "document.activeElement.name"), "password");
   Keys("type --delay 40 123456");
-  EXPECT_EQ(Field("account"), "demo");
+  EXPECT_TRUE(FieldBecomes("account", "demo")) << Field("account");
   EXPECT_EQ(Field("password"), "123456");
   qiv::test::EvaluateScript(View(), "localStorage.clear(); 'ok'");
 }
