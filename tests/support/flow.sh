@@ -60,9 +60,10 @@ start_demo_site() {
       "$program" --port "$at" "$@" >"$log" 2>&1 &
       site_pid=$!
       pids+=($site_pid)
-      if wait_for 100 bash -c "(exec 3<>/dev/tcp/127.0.0.1/$at) 2>/dev/null" && kill -0 $site_pid 2>/dev/null; then
-        return 0
-      fi
+      # Its own first line, not an answer on the port: another site may
+      # have taken the port in between, and this one then ends.
+      wait_for 100 bash -c "grep -q '^listening on' '$log' || ! kill -0 $site_pid 2>/dev/null" || true
+      grep -q '^listening on' "$log" && return 0
       kill $site_pid 2>/dev/null || true
       wait $site_pid 2>/dev/null || true
     fi
