@@ -25,7 +25,8 @@ class FileIoTest : public testing::Test {
   void SetUp() override {
     const char* root = std::getenv("QIV_TEST_ROOT");
     ASSERT_NE(root, nullptr) << "run through tests/support/run-isolated.sh";
-    folder_ = fs::path(root) / ("file-io-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    folder_ =
+        fs::path(root) / ("file-io-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(folder_);
   }
   void TearDown() override { fs::remove_all(folder_); }
@@ -56,9 +57,8 @@ TEST_F(FileIoTest, ReadAllTakesOnlyWholeRegularFilesUpToTheLimit) {
     FileRead::Status status;
     std::size_t size;
   } cases[] = {
-      {"small", FileRead::kRead, 5},         {"limit", FileRead::kRead, 100},
-      {"large", FileRead::kUnreadable, 0},   {"fifo", FileRead::kUnreadable, 0},
-      {"folder", FileRead::kUnreadable, 0},  {"missing", FileRead::kMissing, 0},
+      {"small", FileRead::kRead, 5},      {"limit", FileRead::kRead, 100},      {"large", FileRead::kUnreadable, 0},
+      {"fifo", FileRead::kUnreadable, 0}, {"folder", FileRead::kUnreadable, 0}, {"missing", FileRead::kMissing, 0},
   };
   for (const auto& c : cases) {
     const FileRead read = ReadAll(Path(c.name), 100);
