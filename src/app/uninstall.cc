@@ -1,7 +1,5 @@
 #include "app/uninstall.h"
 
-#include <unistd.h>
-
 #include "config/product_strings.h"
 #include "platform/file_copy.h"
 #include "platform/folders.h"
@@ -43,7 +41,7 @@ void RemoveInstallation(const std::string& command_line, const InstallPlaces& pl
 
   // Everything after "-u " is the path, spaces and all.
   const std::string installed = command_line.size() > 3 ? command_line.substr(3) : std::string();
-  if (!installed.empty() && FileExists(installed)) unlink(installed.c_str());
+  if (!installed.empty() && FileExists(installed)) RemoveFile(installed);
 
   if (const auto slash = installed.rfind('/'); slash != std::string::npos) {
     TrashAndNotify(installed.substr(0, slash) + "/res");

@@ -1,7 +1,6 @@
 #include "config/install.h"
 
 #include <glib.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -10,6 +9,7 @@
 #include "config/zip_extract.h"
 #include "platform/desktop_entry.h"
 #include "platform/file_copy.h"
+#include "platform/file_io.h"
 #include "platform/file_version.h"
 #include "platform/folders.h"
 #include "platform/machine_store.h"
@@ -30,15 +30,11 @@ std::string FolderOf(const std::string& path) {
 
 std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-bool WriteNewFile(const std::string& path, const std::string& bytes) {
-  return g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
-}
-
 // The launcher's own picture for its entries, kept beside the unpacked files.
 std::string EnsureLauncherIcon(const std::string& data_folder, const std::optional<std::string>& icon) {
   const std::string path = data_folder + kLauncherIconFile;
   if (FileExists(path)) return path;
-  if (icon && EnsureFolder(data_folder + "/res") && WriteNewFile(path, *icon)) return path;
+  if (icon && EnsureFolder(data_folder + "/res") && ReplaceFile(path, *icon, 0644)) return path;
   return {};
 }
 
@@ -91,10 +87,11 @@ long long VersionNumber(std::string_view version_text) {
 
 long long FileVersionNumber(const std::string& path) { return VersionNumber(GetFileVersionText(path)); }
 
-void ExtractDefaults(const std::string& data_folder, const std::optional<std::string>& archive) {
+void ExtractDefaults(const std::string& data_folder, const std::optional<std::string>& archive,
+                     std::string& settings_text) {
   const std::string res = data_folder + "/res";
   const std::string settings = data_folder + "/" + LoadProductString(kIdsSettingsFile);
-  if (std::strtol(ReadProfileString(settings, "Setting", "start", "-1").c_str(), nullptr, 10) == 1001) return;
+  if (std::strtol(ProfileValue(settings_text, "Setting", "start", "-1").c_str(), nullptr, 10) == 1001) return;
 
   EnsureFolder(res);
   if (archive) {
@@ -104,8 +101,12 @@ void ExtractDefaults(const std::string& data_folder, const std::optional<std::st
     });
   }
   const std::string leftover = res + "/data.zip";
-  if (FileExists(leftover)) unlink(leftover.c_str());
-  WriteProfileString(settings, "Setting", "start", kUnpackedMarker);
+  if (FileExists(leftover)) RemoveFile(leftover);
+  // The archive may have brought the settings file; when the marker cannot be
+  // written, what the file holds now is read instead.
+  if (!WriteProfileString(settings, "Setting", "start", kUnpackedMarker, &settings_text)) {
+    settings_text = ReadProfileText(settings);
+  }
 }
 
 bool CreateShortcut(const std::string& target, const std::string& arguments, const std::optional<std::string>& folder,
@@ -127,8 +128,10 @@ void InstallLauncher(const InstallPlaces& places, const InstallPayload& payload)
   EnsureFolder(FolderOf(names.data_folder));
   EnsureFolder(names.data_folder);
 
-  // 2. The default files.
-  ExtractDefaults(names.data_folder, payload.archive);
+  // 2. The default files. The settings file is read here once; what later
+  // steps look up comes from this text, kept up to date with what is written.
+  std::string settings_text = ReadProfileText(names.settings_file);
+  ExtractDefaults(names.data_folder, payload.archive, settings_text);
 
   // 3-4. The desktop entry, only when it is missing.
   const std::string& installed = names.installed_executable;
@@ -169,7 +172,7 @@ void InstallLauncher(const InstallPlaces& places, const InstallPayload& payload)
   // and the first start is consumed.
   if (installed_version == 0 || installed_version < running_version) {
     CopyFileOver(places.running_executable, installed);
-    if (std::strtol(ReadProfileString(names.settings_file, "Start", "firststart", "0").c_str(), nullptr, 10) != 0) {
+    if (std::strtol(ProfileValue(settings_text, "Start", "firststart", "0").c_str(), nullptr, 10) != 0) {
       if (const std::string address = LoadProductString(kIdsFirstStartUrl); !address.empty()) {
         FetchPageText(address);  // the answer is not needed
       }

@@ -61,7 +61,10 @@ long long FileVersionNumber(const std::string& path);
 // Unpacks the default files into data_folder/res, once: the settings file only
 // when there is none yet, every other member always. Marks the settings file
 // when done, also when the archive cannot be opened (or is absent).
-void ExtractDefaults(const std::string& data_folder, const std::optional<std::string>& archive);
+// settings_text is the settings file as the caller read it; it is not read
+// again here, and afterwards holds the file as this left it.
+void ExtractDefaults(const std::string& data_folder, const std::optional<std::string>& archive,
+                     std::string& settings_text);
 
 // Writes a launcher file for target with arguments into folder under name.
 // With use_uninstall_icon its icon is <target's folder>/res/uninstall.ico,

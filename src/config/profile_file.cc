@@ -1,21 +1,15 @@
 #include "config/profile_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "config/utf8.h"
+#include "platform/file_io.h"
 
 namespace qiv {
 namespace {
-
-// Writers in one process take turns; each one rewrites the whole file.
-std::mutex g_write_mutex;
 
 constexpr std::string_view kBlanks = " \t";
 
@@ -33,21 +27,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string content;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return content;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view content) {
@@ -94,37 +73,17 @@ std::string_view Unquote(std::string_view value) {
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-bool ReplaceFile(const std::string& path, const std::string& content) {
-  mode_t mode = 0644;
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, mode) == 0;
-  for (std::size_t done = 0; ok && done < content.size();) {
-    const ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  ok = (fsync(fd) == 0) && ok;
-  ok = (close(fd) == 0) && ok;
-  if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
-}
-
 }  // namespace
 
-std::string ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
-                              std::string_view fallback) {
-  const auto content = ReadWholeFile(path);
-  if (!content) return std::string(fallback);
+std::string ReadProfileText(const std::string& path) {
+  FileRead read = ReadAll(path, kMaxProfileBytes);
+  return read.status == FileRead::kRead ? std::move(read.bytes) : std::string();
+}
 
+std::string ProfileValue(std::string_view text, std::string_view section, std::string_view key,
+                         std::string_view fallback) {
   enum { kBefore, kInside, kAfter } state = kBefore;
-  for (const auto raw : SplitLines(*content)) {
+  for (const auto raw : SplitLines(text)) {
     const ParsedLine line = ParseLine(raw);
     if (line.kind == ParsedLine::kSection) {
       if (state == kInside) state = kAfter;
@@ -136,16 +95,19 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
   return std::string(fallback);
 }
 
-bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
-                        std::string_view value) {
-  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
-  if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos) return false;
-  if (Trim(key).empty() || Trim(key).front() == '[' || Trim(key).front() == ';') return false;
+std::string ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
+                              std::string_view fallback) {
+  return ProfileValue(ReadProfileText(path), section, key, fallback);
+}
 
-  std::lock_guard lock(g_write_mutex);
-  const std::string content = ReadWholeFile(path).value_or(std::string());
+std::optional<std::string> SetProfileValue(std::string_view text, std::string_view section, std::string_view key,
+                                           std::string_view value) {
+  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return std::nullopt;
+  if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos) return std::nullopt;
+  if (Trim(key).empty() || Trim(key).front() == '[' || Trim(key).front() == ';') return std::nullopt;
+
   std::vector<std::string> lines;
-  for (const auto raw : SplitLines(content)) lines.emplace_back(raw);
+  for (const auto raw : SplitLines(text)) lines.emplace_back(raw);
 
   const std::string key_line = std::string(key) + "=" + std::string(value);
   std::optional<std::size_t> section_line;
@@ -179,7 +141,32 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
 
   std::string out;
   for (const auto& line : lines) out.append(line).append("\r\n");
-  return ReplaceFile(path, out);
+  return out;
+}
+
+bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
+                        std::string_view value, std::string* written) {
+  // A file linked into place (as dotfile managers do) is kept elsewhere on
+  // purpose: the change goes to that file and the link stays. A link to
+  // nothing names no file to change, so nothing is written.
+  const auto target = LinkTarget(path);
+  if (!target) return false;
+  // Other processes write this file too: the read, the edit and the rename
+  // happen under one lock, or a key written in between would be lost.
+  const FileLock lock(*target);
+  if (!lock.held()) return false;
+  const FileRead read = ReadAll(*target, kMaxProfileBytes);
+  // A file that is there but cannot be read whole is never replaced by what
+  // little could be made of it.
+  if (read.status == FileRead::kUnreadable) return false;
+  auto text = SetProfileValue(read.bytes, section, key, value);
+  if (!text) return false;
+
+  mode_t mode = 0644;
+  if (struct stat st; stat(target->c_str(), &st) == 0) mode = st.st_mode & 07777;
+  if (!ReplaceFile(*target, *text, mode)) return false;
+  if (written) *written = std::move(*text);
+  return true;
 }
 
 }  // namespace qiv

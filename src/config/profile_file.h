@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,18 +14,38 @@ namespace qiv {
 // Values read back are cut to this many characters.
 inline constexpr std::size_t kMaxSettingChars = 259;
 
-// The value of key in section, or fallback when the file, the section or the
-// key is missing. Surrounding blanks, and one pair of matching quotes around
-// the value, are removed.
+// A larger file is no settings file of ours: it reads as unreadable.
+inline constexpr std::size_t kMaxProfileBytes = 1 << 20;
+
+// The file's text; empty when it is missing or cannot be read whole (not a
+// regular file, larger than kMaxProfileBytes, a failed read). Never waits on
+// a FIFO.
+std::string ReadProfileText(const std::string& path);
+
+// The value of key in section of a file's text, or fallback when the section
+// or the key is missing. Surrounding blanks, and one pair of matching quotes
+// around the value, are removed.
+std::string ProfileValue(std::string_view text, std::string_view section, std::string_view key,
+                         std::string_view fallback);
+
+// ProfileValue of the file at path as it is now.
 std::string ReadProfileString(const std::string& path, std::string_view section,
                               std::string_view key, std::string_view fallback);
 
-// Sets key in section, creating the file, the section or the key as needed and
-// keeping every other line in its place. The file is replaced atomically.
-// Names that would change the file's structure (line breaks, "]" in a section,
-// "=" in a key) and values with line breaks are refused. Returns false when
-// nothing was written.
+// The text with key in section set, creating the section or the key as needed
+// and keeping every other line in its place. Names that would change the
+// file's structure (line breaks, "]" in a section, "=" in a key) and values
+// with line breaks are refused with nothing.
+std::optional<std::string> SetProfileValue(std::string_view text, std::string_view section,
+                                           std::string_view key, std::string_view value);
+
+// Sets key in section of the file at path (see SetProfileValue), creating the
+// file when it is missing. Writers in every process take turns; the file is
+// replaced atomically and durably, and written through a symbolic link to the
+// link's target. A file that is there but cannot be read whole is left as it
+// is. Returns false when nothing was written; when written, *written (if
+// given) gets the file's new text.
 bool WriteProfileString(const std::string& path, std::string_view section,
-                        std::string_view key, std::string_view value);
+                        std::string_view key, std::string_view value, std::string* written = nullptr);
 
 }  // namespace qiv

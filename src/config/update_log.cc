@@ -1,30 +1,18 @@
 #include "config/update_log.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 
 #include "config/settings.h"
 #include "config/utf8.h"
+#include "platform/append_file.h"
+#include "platform/folders.h"
 
 namespace qiv {
 namespace {
 
 constexpr std::string_view kModuleTag = "UpdateModule";
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -52,20 +40,18 @@ int WriteUpdateLog(std::string_view message) {
   std::tm local{};
   const std::string line = FormatUpdateLogLine(localtime_r(&now, &local) ? &local : nullptr, message);
 
-  // Never created through a link; the res folder must already exist.
-  const int fd = open(UpdateLogPath().c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return -1;
-  bool ok = flock(fd, LOCK_EX | LOCK_NB) == 0;
-  ok = ok && lseek(fd, 0, SEEK_END) >= 0 && WriteAll(fd, line);
-  close(fd);  // also releases the lock
-  return ok ? 0 : -1;
+  // Never created through a link, never appended to another file's second
+  // name; the res folder must already exist.
+  AppendFile log(UpdateLogPath(), 0644);
+  const bool ok = log.TryLock() && log.Write(line.data(), line.size());
+  return log.Close() && ok ? 0 : -1;
 }
 
 void TrimUpdateLog() {
   const std::string path = UpdateLogPath();
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kUpdateLogLimit) {
-    unlink(path.c_str());
+    RemoveFile(path);
   }
 }
 

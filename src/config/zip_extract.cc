@@ -1,17 +1,14 @@
 #include "config/zip_extract.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unzip.h>
 
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <optional>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/folders.h"
 
 namespace qiv {
@@ -131,17 +128,6 @@ bool EnsureFolders(const std::string& base, std::string_view relative) {
   return true;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Extracts the current member to target through a temporary file that only
 // replaces target once the member has been read whole and its checksum matched.
 bool ExtractCurrent(unzFile zip, const std::string& target, const unz_file_info64& info, const UtTimes& central) {
@@ -153,9 +139,8 @@ bool ExtractCurrent(unzFile zip, const std::string& target, const unz_file_info6
   local_extra.resize(local_size > 0 ? static_cast<std::size_t>(local_size) : 0);
   const UtTimes local = ParseUtField(local_extra);
 
-  std::string temp = target + ".XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
+  AtomicReplace out(target);
+  if (!out.is_open()) {
     unzCloseCurrentFile(zip);
     return false;
   }
@@ -166,27 +151,20 @@ bool ExtractCurrent(unzFile zip, const std::string& target, const unz_file_info6
     const int n = unzReadCurrentFile(zip, buffer.data(), buffer.size());
     if (n == 0) break;
     total += n > 0 ? static_cast<std::uint64_t>(n) : 0;
-    if (n < 0 || total > kMaxMemberBytes || !WriteAll(fd, buffer.data(), static_cast<std::size_t>(n))) {
+    if (n < 0 || total > kMaxMemberBytes || !out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
       ok = false;
       break;
     }
   }
   // Reports a checksum mismatch once the whole member has been read.
   ok = unzCloseCurrentFile(zip) == UNZ_OK && ok;
-  ok = ok && fchmod(fd, 0644) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    unlink(temp.c_str());
-    return false;
-  }
+  if (!ok || !out.Commit(0644)) return false;
 
   time_t modified = DosTimeAsLocal(info.tmu_date);
   if (local.modified) modified = static_cast<time_t>(*local.modified);
   else if (central.modified) modified = static_cast<time_t>(*central.modified);
   const time_t accessed = local.accessed ? static_cast<time_t>(*local.accessed) : modified;
-  const timespec times[2] = {{accessed, 0}, {modified, 0}};
-  utimensat(AT_FDCWD, target.c_str(), times, 0);
+  SetFileTimes(target, accessed, modified);
   return true;
 }
 

@@ -3,13 +3,13 @@
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
 #include <glib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "host/my_html_view.h"
 #include "platform/debug_mark.h"
+#include "platform/process.h"
 #include "login/web_context.h"
 
 namespace qiv {
@@ -153,7 +153,7 @@ void StartFrameWatcher(WindowId frame_window, WindowId host_window) {
     while (WindowExists(frame_window)) std::this_thread::sleep_for(kFramePollInterval);
     PostWindowMessage(host_window, kWmClose, 0, 0);
     std::this_thread::sleep_for(kCloseGrace);
-    _exit(0);
+    ExitProcess(0);
   }).detach();
 }
 

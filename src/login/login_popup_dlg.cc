@@ -1,9 +1,7 @@
 #include "login/login_popup_dlg.h"
 
 #include <gtk/gtk.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <utility>
 
 #include "login/kestrel_login.h"
@@ -167,8 +165,7 @@ void CLoginPopupDlg::OnCommand(int command) {
 
 void LoginClosePrompt(Gtk::Window* owner) {
   if (ShowMessageBox(owner, kLoginCloseTitle, kLoginCloseText) != kMessageBoxConfirm) return;
-  std::fflush(nullptr);
-  _exit(0);
+  ExitProcess(0);
 }
 
 void CLoginPopupDlg::SignInCheck() {

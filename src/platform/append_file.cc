@@ -1,52 +1,38 @@
 #include "platform/append_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace qiv {
 
-AppendFile::AppendFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-  if (fd < 0) {
-    error_ = std::strerror(errno);
-    return;
-  }
+AppendFile::AppendFile(const std::string& path, mode_t mode) {
+  fd_ = OpenOwnFile(path, O_WRONLY | O_CREAT | O_APPEND, mode);
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error_ = "not a regular file";
-    close(fd);
+  if (!fd_.is_open() || fstat(fd_.get(), &st) != 0) {
+    error_ = std::strerror(errno);
+    fd_ = Fd();
     return;
   }
-  fd_ = fd;
   size_ = static_cast<std::uint64_t>(st.st_size);
 }
 
-AppendFile::~AppendFile() { Close(); }
+bool AppendFile::TryLock() { return fd_.is_open() && flock(fd_.get(), LOCK_EX | LOCK_NB) == 0; }
 
 bool AppendFile::Write(const char* bytes, std::size_t count) {
-  if (fd_ < 0) return false;
-  while (count > 0) {
-    const ssize_t n = write(fd_, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error_ = std::strerror(n < 0 ? errno : ENOSPC);
-      return false;
-    }
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
+  if (!fd_.is_open()) return false;
+  if (WriteAll(fd_.get(), std::string_view(bytes, count))) return true;
+  error_ = std::strerror(errno);
+  return false;
 }
 
 bool AppendFile::Close() {
-  if (fd_ < 0) return error_.empty();
-  const bool ok = close(fd_) == 0;
+  if (!fd_.is_open()) return error_.empty();
+  const bool ok = fd_.Close();
   if (!ok) error_ = std::strerror(errno);
-  fd_ = -1;
   return ok;
 }
 

@@ -3,6 +3,8 @@
 #include <gio/gio.h>
 #include <sys/stat.h>
 
+#include "platform/file_io.h"
+
 namespace qiv {
 
 std::string EscapeDesktopString(std::string_view value) {
@@ -53,12 +55,8 @@ bool HoldsAlready(const std::string& path, const std::string& text) {
       static_cast<std::size_t>(st.st_size) != text.size()) {
     return false;
   }
-  gchar* contents = nullptr;
-  gsize length = 0;
-  const bool same = g_file_get_contents(path.c_str(), &contents, &length, nullptr) && length == text.size() &&
-                    text.compare(0, length, contents, length) == 0;
-  g_free(contents);
-  return same;
+  const FileRead read = ReadAll(path, text.size());
+  return read.status == FileRead::kRead && read.bytes == text;
 }
 
 }  // namespace
@@ -68,8 +66,7 @@ bool WriteDesktopEntry(const std::string& path, const DesktopEntry& entry) {
   // Every start writes the menu entries; an unchanged one is left alone, so
   // the desktop has nothing to reload.
   if (HoldsAlready(path, text)) return true;
-  if (!g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()), nullptr)) return false;
-  chmod(path.c_str(), 0755);
+  if (!ReplaceFile(path, text, 0755)) return false;
   // Only desktops with a metadata store know this mark; elsewhere it fails
   // and the run permission alone counts.
   GFile* file = g_file_new_for_path(path.c_str());

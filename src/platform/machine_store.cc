@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "config/profile_file.h"
+#include "platform/file_io.h"
 
 #ifndef QIV_MACHINE_STORE
 #define QIV_MACHINE_STORE "/var/lib/qiv/uninstall"
@@ -29,15 +30,18 @@ bool CreateMachineEntry(const std::string& store, const std::string& name, const
   // Made once; on every later start there is nothing to write.
   struct stat st;
   if (lstat(MachineEntryPath(store, name).c_str(), &st) == 0) return false;
+  std::string text;
+  for (const auto& [key, value] : values) {
+    auto next = SetProfileValue(text, name, key, value);
+    if (!next) return false;
+    text = std::move(*next);
+  }
   // The entry is filled under a temporary name and then linked into place:
   // the link fails when the entry exists, and nobody ever sees it half written.
   std::string temp = store + "/." + name + ".XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  fchmod(fd, 0644);
-  close(fd);
-  bool ok = true;
-  for (const auto& [key, value] : values) ok = ok && WriteProfileString(temp, name, key, value);
+  Fd fd(mkostemp(temp.data(), O_CLOEXEC));
+  if (!fd.is_open()) return false;
+  const bool ok = fchmod(fd.get(), 0644) == 0 && WriteAll(fd.get(), text) && fsync(fd.get()) == 0 && fd.Close();
   const bool created = ok && link(temp.c_str(), MachineEntryPath(store, name).c_str()) == 0;
   unlink(temp.c_str());
   return created;

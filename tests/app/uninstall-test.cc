@@ -15,8 +15,8 @@
 
 #include "config/profile_file.h"
 #include "config/zip_builder.h"
-#include "platform/machine_store.h"
 #include "support/files.h"
+#include "support/install_places.h"
 
 namespace qiv {
 namespace {
@@ -42,44 +42,23 @@ std::set<std::string> TrashedPaths() {
 
 // An installation as the installer leaves it, in the test's own home: the
 // Trash is the home's, so everything lives on the home's file system.
-class UninstallTest : public testing::Test {
+class UninstallTest : public test::InstallPlacesTest {
  protected:
   void SetUp() override {
-    root_ = fs::path(g_get_user_data_dir()) /
-            ("uninstall-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(root_ / "desktop");
-    fs::create_directories(root_ / "store");
-    fs::create_directories(root_ / "downloads");
-    places_.app_data = (root_ / "data").string();
-    places_.desktop = (root_ / "desktop").string();
-    places_.programs = (root_ / "data/applications").string();
-    fs::create_directories(*places_.programs);
-    places_.machine_store = (root_ / "store").string();
-    places_.profile = (root_ / "config/qivVaelor/qiv_jorv.ini").string();
-    places_.running_executable = (root_ / "downloads/qiv_jorv").string();
+    MakePlaces(g_get_user_data_dir(), "uninstall");
     fs::copy_file(QIV_ECHO_ARGV0, places_.running_executable);
     InstallLauncher(places_, {testing_zip::BuildZip({{"systemset.ini", "[Start]\r\nfirststart=1\r\n"},
                                                      {"uninstall.ico", "icon"}}),
                               std::nullopt});
     ASSERT_TRUE(fs::exists(Installed()));
   }
-  void TearDown() override { fs::remove_all(root_); }
-
-  fs::path Data() const { return root_ / "data/qiv/jorv"; }
-  fs::path Installed() const { return Data() / "qiv_jorv"; }
-  fs::path Group() const { return root_ / "data/applications/qiv/Vaelor"; }
-  fs::path DesktopEntry() const { return root_ / "desktop/qiv《Vaelor》.desktop"; }
-  fs::path MachineEntry() const { return MachineEntryPath(places_.machine_store, "qivVaelor"); }
-
-  fs::path root_;
-  InstallPlaces places_;
 };
 
 TEST_F(UninstallTest, TheRemovalStageLeavesOnlyWhatStays) {
   RemoveInstallation("-u " + Installed().string(), places_);
 
   const std::set<std::string> trashed = TrashedPaths();
-  for (const fs::path& item : {DesktopEntry(), Group() / "Vaelor.desktop", Group() / "卸载-Vaelor.desktop",
+  for (const fs::path& item : {DesktopEntry(), GameEntry(), UninstallEntry(),
                                Data() / "res", Group(), Group().parent_path()}) {
     EXPECT_FALSE(fs::exists(item)) << item;
     EXPECT_TRUE(trashed.count(item.string())) << item << " is not in the Trash";
@@ -100,7 +79,7 @@ TEST_F(UninstallTest, TheRemovalStageLeavesOnlyWhatStays) {
 TEST_F(UninstallTest, AMenuGroupThatStillHoldsAFileStaysWithItsParent) {
   test::WriteFileBytes(Group() / "notes.txt", "mine");
   RemoveInstallation("-u " + Installed().string(), places_);
-  EXPECT_FALSE(fs::exists(Group() / "Vaelor.desktop"));
+  EXPECT_FALSE(fs::exists(GameEntry()));
   EXPECT_EQ(test::ReadFileBytes(Group() / "notes.txt"), "mine");
   EXPECT_TRUE(fs::is_directory(Group().parent_path()));
 }

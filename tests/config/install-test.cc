@@ -14,6 +14,7 @@
 #include "config/zip_builder.h"
 #include "platform/process.h"
 #include "support/files.h"
+#include "support/install_places.h"
 
 namespace qiv {
 namespace {
@@ -44,24 +45,13 @@ std::string Build(const std::string& version) {
   return bytes;
 }
 
-class InstallTest : public testing::Test {
+class InstallTest : public test::InstallPlacesTest {
  protected:
   void SetUp() override {
-    root_ = fs::path(std::getenv("QIV_TEST_ROOT")) /
-            ("install-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(root_ / "desktop");
-    fs::create_directories(root_ / "store");
-    fs::create_directories(root_ / "downloads");
-    places_.app_data = (root_ / "data").string();
-    places_.desktop = (root_ / "desktop").string();
-    places_.programs = (root_ / "data/applications").string();
-    fs::create_directories(*places_.programs);
-    places_.machine_store = (root_ / "store").string();
-    places_.profile = (root_ / "config/qivVaelor/qiv_jorv.ini").string();
+    MakePlaces(std::getenv("QIV_TEST_ROOT"), "install");
     places_.running_executable = WriteBuild(root_ / "downloads", "1.0.1.0");
     payload_.archive = ShippedArchive();
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::string WriteBuild(const fs::path& folder, const std::string& version) {
     const fs::path path = folder / "qiv_jorv";
@@ -69,15 +59,6 @@ class InstallTest : public testing::Test {
     fs::permissions(path, fs::perms(0755));
     return path.string();
   }
-
-  fs::path Data() const { return root_ / "data/qiv/jorv"; }
-  fs::path Installed() const { return Data() / "qiv_jorv"; }
-  fs::path Group() const { return root_ / "data/applications/qiv/Vaelor"; }
-  fs::path DesktopEntry() const { return root_ / "desktop/qiv《Vaelor》.desktop"; }
-  fs::path GameEntry() const { return Group() / "Vaelor.desktop"; }
-  fs::path UninstallEntry() const { return Group() / "卸载-Vaelor.desktop"; }
-  fs::path MachineEntry() const { return root_ / "store/qivVaelor.ini"; }
-  std::string Settings() const { return (Data() / "res//systemset.ini").string(); }
 
   std::string Setting(const char* section, const char* key) const {
     return ReadProfileString(Settings(), section, key, "absent");
@@ -97,8 +78,6 @@ class InstallTest : public testing::Test {
     for (const auto& [path, time] : Files()) utimensat(AT_FDCWD, path.c_str(), old, 0);
   }
 
-  fs::path root_;
-  InstallPlaces places_;
   InstallPayload payload_;
 };
 
@@ -248,8 +227,10 @@ TEST_F(ExtractDefaultsTest, ThePlayersSettingsFileIsKeptAndTheIconReplaced) {
   test::WriteFileBytes(Data() / "res/systemset.ini", "[Setting]\r\nscreentoggle=F7\r\n");
   test::WriteFileBytes(Data() / "res/uninstall.ico", "old icon");
   test::WriteFileBytes(Data() / "res/data.zip", "leftover");
-  ExtractDefaults(Data().string(), payload_.archive);
+  std::string settings = ReadProfileText(Settings());
+  ExtractDefaults(Data().string(), payload_.archive, settings);
   EXPECT_EQ(test::ReadFileBytes(Data() / "res/systemset.ini"), "[Setting]\r\nscreentoggle=F7\r\nstart=1001\r\n");
+  EXPECT_EQ(settings, test::ReadFileBytes(Data() / "res/systemset.ini"));
   EXPECT_EQ(test::ReadFileBytes(Data() / "res/uninstall.ico"), test::ReadFileBytes(QIV_UNINSTALL_ICON));
   EXPECT_FALSE(fs::exists(Data() / "res/data.zip"));
 }
@@ -258,9 +239,21 @@ TEST_F(ExtractDefaultsTest, TheMarkerStopsEverything) {
   fs::create_directories(Data() / "res");
   test::WriteFileBytes(Data() / "res/systemset.ini", "[Setting]\r\nstart=1001\r\n");
   test::WriteFileBytes(Data() / "res/data.zip", "leftover");
-  ExtractDefaults(Data().string(), payload_.archive);
+  std::string settings = ReadProfileText(Settings());
+  ExtractDefaults(Data().string(), payload_.archive, settings);
   EXPECT_FALSE(fs::exists(Data() / "res/uninstall.ico"));
   EXPECT_TRUE(fs::exists(Data() / "res/data.zip"));
+}
+
+// The settings text the caller read is what counts: the file is not read
+// again to find the marker.
+TEST_F(ExtractDefaultsTest, TheMarkerIsLookedUpInTheTextAlreadyRead) {
+  fs::create_directories(Data() / "res");
+  std::string settings = "[Setting]\r\nstart=1001\r\n";
+  ExtractDefaults(Data().string(), payload_.archive, settings);
+  EXPECT_FALSE(fs::exists(Data() / "res/uninstall.ico"));
+  EXPECT_FALSE(fs::exists(Settings()));
+  EXPECT_EQ(settings, "[Setting]\r\nstart=1001\r\n");
 }
 
 TEST_F(ExtractDefaultsTest, AnArchiveThatCannotBeOpenedStillLeavesTheMarker) {
@@ -269,8 +262,10 @@ TEST_F(ExtractDefaultsTest, AnArchiveThatCannotBeOpenedStillLeavesTheMarker) {
        {std::optional<std::string>(), std::optional<std::string>(""), std::optional(shipped.substr(0, 100))}) {
     fs::remove_all(Data());
     fs::create_directories(Data());
-    ExtractDefaults(Data().string(), archive);
+    std::string settings;
+    ExtractDefaults(Data().string(), archive, settings);
     EXPECT_EQ(test::ReadFileBytes(Settings()), "[Setting]\r\nstart=1001\r\n");
+    EXPECT_EQ(settings, "[Setting]\r\nstart=1001\r\n");
     EXPECT_EQ(Setting("Start", "firststart"), "absent");
   }
 }

@@ -1,11 +1,18 @@
 #include "config/profile_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace qiv {
@@ -83,7 +90,7 @@ TEST_F(ProfileFileTest, ReadsOddlyShapedFiles) {
 
 TEST_F(ProfileFileTest, CutsLongValuesAtWholeCharacters) {
   Put("[S]\r\nascii=" + std::string(300, 'a') + "\r\nwide=" + std::string(258, 'a') + "双双\r\nbig=" +
-      std::string(1 << 20, 'b') + "\r\nafter=ok\r\n");
+      std::string(512 << 10, 'b') + "\r\nafter=ok\r\n");
   EXPECT_EQ(Read("S", "ascii"), std::string(259, 'a'));
   EXPECT_EQ(Read("S", "wide"), std::string(258, 'a') + "双");
   EXPECT_EQ(Read("S", "big").size(), 259u);
@@ -139,6 +146,12 @@ TEST_F(ProfileFileTest, WriteIntoAMissingFolderFailsCleanly) {
   EXPECT_FALSE(WriteProfileString((folder_ / "no" / "x.ini").string(), "S", "k", "v"));
 }
 
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
 TEST_F(ProfileFileTest, WriteKeepsTheFileMode) {
   Put(kShipped);
   chmod(path_.c_str(), 0600);
@@ -146,7 +159,159 @@ TEST_F(ProfileFileTest, WriteKeepsTheFileMode) {
   struct stat st;
   ASSERT_EQ(stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+  // No temporary file is left behind; the lock file stays for the next writer.
+  EXPECT_EQ(Names(folder_), (std::set<std::string>{"systemset.ini", "systemset.ini.lock"}));
+}
+
+// Runs f on another thread. A FIFO that holds it there is opened from this
+// side so that f can end, and the hold counts as a failure.
+bool EndsWithoutWaitingOnFifo(const std::function<void()>& f, const std::string& fifo) {
+  auto done = std::async(std::launch::async, f);
+  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return true;
+  const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (writer >= 0) close(writer);
+  done.wait();
+  return false;
+}
+
+std::string FileKind(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return "missing";
+  if (S_ISFIFO(st.st_mode)) return "fifo";
+  if (S_ISDIR(st.st_mode)) return "folder";
+  return "file:" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_nsec) + ":" +
+         std::to_string(st.st_ino);
+}
+
+// A file that is there but cannot be read whole must not be taken for an
+// empty one: reads give the fallback, and a write fails and leaves it as it
+// was instead of replacing the player's settings with one key.
+TEST_F(ProfileFileTest, AFileThatCannotBeReadWholeIsNeverRewritten) {
+  const std::string big = "[S]\r\nk=in a big file\r\n" + std::string(2 << 20, ';') + "\r\n";
+  const struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"over 1 MiB", [&](const std::string& path) { std::ofstream(path, std::ios::binary) << big; }},
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"a folder", [](const std::string& path) { fs::create_directory(path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(path_);
+    c.make(path_);
+    const std::string before = FileKind(path_);
+    std::string read;
+    EXPECT_TRUE(EndsWithoutWaitingOnFifo([&] { read = Read("S", "k", "fallback"); }, path_));
+    EXPECT_EQ(read, "fallback");
+    bool written = true;
+    EXPECT_TRUE(EndsWithoutWaitingOnFifo([&] { written = WriteProfileString(path_, "S", "new", "1"); }, path_));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(FileKind(path_), before);
+    if (c.name == std::string("over 1 MiB")) {
+      EXPECT_TRUE(Get() == big);
+    }
+  }
+}
+
+// A settings file its owner may write but not read (mode 0200). Root reads
+// it anyway, so as root the read and the write run in a child that has
+// given up root for the user nobody, who owns the file and its folder.
+TEST_F(ProfileFileTest, AWriteOnlyFileIsNeverRewritten) {
+  Put(kShipped);
+  chmod(path_.c_str(), 0200);
+  const bool as_root = geteuid() == 0;
+  if (as_root) {
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(chown(folder_.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(path_.c_str(), kNobody, kNobody), 0);
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (as_root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    const bool fell_back = ReadProfileString(path_, "Info", "rem", "fallback") == "fallback";
+    const bool refused = !WriteProfileString(path_, "Info", "code", "player");
+    _exit(fell_back && refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  chmod(path_.c_str(), 0600);
+  EXPECT_EQ(Get(), kShipped);
+}
+
+TEST_F(ProfileFileTest, TwoProcessesWritingAtOnceKeepEveryKey) {
+  constexpr int kEach = 150;
+  const auto write_keys = [this](const char* prefix) {
+    bool ok = true;
+    for (int i = 0; i < kEach; ++i) ok = WriteProfileString(path_, "Keys", prefix + std::to_string(i), "v") && ok;
+    return ok;
+  };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(write_keys("child") ? 0 : 1);
+  EXPECT_TRUE(write_keys("parent"));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  int missing = 0;
+  for (const char* prefix : {"parent", "child"}) {
+    for (int i = 0; i < kEach; ++i) missing += Read("Keys", prefix + std::to_string(i)) != "v";
+  }
+  EXPECT_EQ(missing, 0);
+}
+
+// A settings file kept elsewhere and linked into place (as dotfile managers
+// do) stays linked, and its target gets the change.
+TEST_F(ProfileFileTest, AWriteGoesThroughASymbolicLinkToItsTarget) {
+  fs::create_directories(folder_ / "kept");
+  const fs::path target = folder_ / "kept" / "systemset.ini";
+  std::ofstream(target, std::ios::binary) << kShipped;
+  fs::create_symlink(target, path_);
+
+  EXPECT_TRUE(WriteProfileString(path_, "Info", "code", "player"));
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(Read("Info", "code"), "player");
+  EXPECT_EQ(ReadProfileString(target.string(), "Info", "code", ""), "player");
+  EXPECT_EQ(ReadProfileString(target.string(), "Setting", "fullscreen", ""), "F11");
+
+  // A link to nothing is not replaced by a file of its own.
+  fs::remove(target);
+  EXPECT_FALSE(WriteProfileString(path_, "Info", "code", "again"));
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_FALSE(fs::exists(target));
+}
+
+// The temporary file of a write that never reached its rename (the writer
+// was killed) is removed by the next write; a live writer's is not.
+TEST_F(ProfileFileTest, AWriteRemovesStaleTemporariesOfEarlierWrites) {
+  Put(kShipped);
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+
+  const auto temp = [this](pid_t pid, const char* tail) {
+    return (folder_ / (".systemset.ini.tmp." + std::to_string(pid) + "." + tail)).string();
+  };
+  const std::string of_a_gone_writer = temp(gone, "aB3dE9");
+  const std::string old_of_a_live_pid = temp(1, "Zz0Zz0");
+  const std::string of_a_live_writer = temp(getpid(), "Qq1Qq1");
+  for (const auto& path : {of_a_gone_writer, old_of_a_live_pid, of_a_live_writer}) {
+    std::ofstream(path) << "half written";
+  }
+  const timespec old[2] = {{946684800, 0}, {946684800, 0}};
+  utimensat(AT_FDCWD, old_of_a_live_pid.c_str(), old, 0);
+  std::ofstream(folder_ / ".systemset.ini.bak") << "not ours";
+
+  EXPECT_TRUE(WriteProfileString(path_, "Info", "rem", "0"));
+  EXPECT_FALSE(fs::exists(of_a_gone_writer));
+  EXPECT_FALSE(fs::exists(old_of_a_live_pid));
+  EXPECT_TRUE(fs::exists(of_a_live_writer));
+  EXPECT_TRUE(fs::exists(folder_ / ".systemset.ini.bak"));
 }
 
 }  // namespace

@@ -91,6 +91,16 @@ TEST_F(UpdateLogTest, AnotherWriterHoldingTheFileLosesTheLine) {
   EXPECT_EQ(WriteUpdateLog("after"), 0);
 }
 
+// A second name for another file, planted at the log's name, is not
+// appended to: that file keeps its content.
+TEST_F(UpdateLogTest, NeverAppendsToAFileWithAnotherName) {
+  const std::string other = GetDataFolder() + "other-name.txt";
+  test::WriteFileBytes(other, "keep me");
+  ASSERT_EQ(link(other.c_str(), UpdateLogPath().c_str()), 0);
+  EXPECT_EQ(WriteUpdateLog("line"), -1);
+  EXPECT_EQ(test::ReadFileBytes(other), "keep me");
+}
+
 TEST_F(UpdateLogTest, SizeCheckDeletesOnlyPastTheLimit) {
   for (const std::uint64_t size : {kUpdateLogLimit, kUpdateLogLimit + 1}) {
     { std::ofstream(UpdateLogPath(), std::ios::binary); }

@@ -143,6 +143,20 @@ TEST(HandOverFile, NeverGoesThroughASymbolicLink) {
   std::filesystem::remove(path);
 }
 
+// A second name for someone's file, planted where the launcher writes the
+// cookies, must not get them: that file keeps its content.
+TEST(HandOverFile, NeverWritesIntoAFileWithAnotherName) {
+  const std::string path = HandOverPath();
+  const std::string other = *TempFolder() + "other-name.txt";
+  std::ofstream(other) << "keep me";
+  ASSERT_EQ(link(other.c_str(), path.c_str()), 0);
+
+  EXPECT_FALSE(WriteHandOverFile(path, "session=secret"));
+  EXPECT_EQ(ReadFile(other), "keep me");
+  std::filesystem::remove(path);
+  std::filesystem::remove(other);
+}
+
 // The starter writes the file and starts the program with the whole command
 // line as its one argument; a stand-in program reports what it got.
 TEST(StartGameHost, WritesTheFileAndStartsTheHostWithTheMarker) {

@@ -1,0 +1,251 @@
+#include "platform/file_io.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+namespace qiv {
+namespace {
+
+// No write of ours takes this long; a temporary file this old is an orphan
+// even when its writer's pid has been given to another process since.
+constexpr std::time_t kStaleTemporaryAge = 10 * 60;
+
+// Writers hold the lock for one read, edit and rename; one that holds it for
+// this long is stuck, and waiting on it would hang the window that writes.
+constexpr auto kLockWait = std::chrono::seconds(10);
+constexpr auto kLockRetry = std::chrono::milliseconds(5);
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// ".<name>.tmp.<pid>." followed by six characters of mkostemp: hidden, and
+// naming its writer so that an orphan can be told from a write under way.
+std::string TemporaryPrefix(const std::string& target) { return "." + NameOf(target) + ".tmp."; }
+
+// The writer's pid of a temporary file name of target, or nothing when the
+// name is not one of ours.
+std::optional<pid_t> TemporaryWriter(std::string_view name, std::string_view prefix) {
+  if (name.substr(0, prefix.size()) != prefix) return std::nullopt;
+  name.remove_prefix(prefix.size());
+  const auto dot = name.find('.');
+  if (dot == 0 || dot == std::string_view::npos || name.size() - dot - 1 != 6) return std::nullopt;
+  long pid = 0;
+  for (const char c : name.substr(0, dot)) {
+    if (c < '0' || c > '9' || pid > INT_MAX / 10) return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  return static_cast<pid_t>(pid);
+}
+
+bool ProcessIsGone(pid_t pid) { return pid <= 0 || (kill(pid, 0) != 0 && errno == ESRCH); }
+
+// Flushes the folder's entries, so that a rename in it survives a crash.
+// Some file systems refuse to flush a folder; the rename has happened anyway.
+void SyncFolder(const std::string& folder) {
+  Fd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.is_open()) fsync(fd.get());
+}
+
+}  // namespace
+
+Fd::~Fd() { Close(); }
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+int Fd::Release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+bool Fd::Close() {
+  if (fd_ < 0) return true;
+  return close(Release()) == 0;
+}
+
+Fd OpenRegularFile(const std::string& path, struct stat* st) {
+  Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.is_open()) return fd;
+  struct stat own;
+  if (!st) st = &own;
+  if (fstat(fd.get(), st) != 0) return Fd();
+  if (!S_ISREG(st->st_mode)) {
+    errno = EINVAL;
+    return Fd();
+  }
+  return fd;
+}
+
+Fd OpenOwnFile(const std::string& path, int flags, mode_t mode) {
+  Fd fd(open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode));
+  if (!fd.is_open()) return fd;
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0) return Fd();
+  if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1) {
+    errno = EPERM;
+    return Fd();
+  }
+  return fd;
+}
+
+FileRead ReadAll(const std::string& path, std::size_t max_bytes) {
+  FileRead result;
+  struct stat st;
+  const Fd fd = OpenRegularFile(path, &st);
+  if (!fd.is_open()) {
+    result.status = errno == ENOENT ? FileRead::kMissing : FileRead::kUnreadable;
+    return result;
+  }
+  result.status = FileRead::kUnreadable;
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > max_bytes) return result;
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return result;
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (bytes.size() > max_bytes) return result;
+  }
+  // Fewer bytes than the file's size: the read ended early, and part of the
+  // file would be taken for all of it.
+  if (bytes.size() != static_cast<std::size_t>(st.st_size)) return result;
+  result.status = FileRead::kRead;
+  result.bytes = std::move(bytes);
+  return result;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const std::string prefix = TemporaryPrefix(target);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    const auto writer = TemporaryWriter(entry->d_name, prefix);
+    if (!writer) continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (ProcessIsGone(*writer) || now - st.st_mtime > kStaleTemporaryAge) {
+      unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+  }
+  closedir(dir);
+}
+
+AtomicReplace::AtomicReplace(std::string target) : target_(std::move(target)) {
+  if (target_.empty()) {
+    errno = ENOENT;
+    return;
+  }
+  RemoveStaleTemporaries(target_);
+  temp_ = FolderOf(target_) + "/" + TemporaryPrefix(target_) + std::to_string(getpid()) + ".XXXXXX";
+  temp_fd_ = Fd(mkostemp(temp_.data(), O_CLOEXEC));
+  if (!temp_fd_.is_open()) temp_.clear();
+}
+
+AtomicReplace::~AtomicReplace() {
+  if (temp_.empty()) return;
+  const int error = errno;
+  temp_fd_.Close();
+  unlink(temp_.c_str());
+  errno = error;
+}
+
+bool AtomicReplace::Commit(mode_t mode) {
+  if (!is_open()) return false;
+  bool ok = fchmod(temp_fd_.get(), mode) == 0 && fsync(temp_fd_.get()) == 0;
+  int error = ok ? 0 : errno;
+  if (!temp_fd_.Close() && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(temp_.c_str(), target_.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(temp_.c_str());
+    temp_.clear();
+    errno = error;
+    return false;
+  }
+  temp_.clear();
+  SyncFolder(FolderOf(target_));
+  return true;
+}
+
+bool ReplaceFile(const std::string& target, std::string_view bytes, mode_t mode) {
+  AtomicReplace replace(target);
+  return replace.Write(bytes) && replace.Commit(mode);
+}
+
+FileLock::FileLock(const std::string& path)
+    : fd_(open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)) {
+  if (!fd_.is_open()) return;
+  const auto give_up = std::chrono::steady_clock::now() + kLockWait;
+  for (;;) {
+    if (flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) {
+      held_ = true;
+      return;
+    }
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > give_up) return;
+    std::this_thread::sleep_for(kLockRetry);
+  }
+}
+
+bool SetFileTimes(const std::string& path, std::time_t accessed, std::time_t modified) {
+  const timespec times[2] = {{accessed, 0}, {modified, 0}};
+  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+std::optional<std::string> LinkTarget(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved) return std::nullopt;
+  std::string target = resolved;
+  std::free(resolved);
+  return target;
+}
+
+}  // namespace qiv
