@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 
-#include "config/profile_file.h"
-
 #ifndef QIV_MACHINE_STORE
 #define QIV_MACHINE_STORE "/var/lib/qiv/uninstall"
 #endif
@@ -25,7 +23,7 @@ std::string MachineEntryPath(const std::string& store, const std::string& name) 
   return store + "/" + name + ".ini";
 }
 
-bool CreateMachineEntry(const std::string& store, const std::string& name, const EntryValues& values) {
+bool CreateMachineEntryFile(const std::string& store, const std::string& name, const EntryFiller& fill) {
   // Made once; on every later start there is nothing to write.
   struct stat st;
   if (lstat(MachineEntryPath(store, name).c_str(), &st) == 0) return false;
@@ -36,9 +34,7 @@ bool CreateMachineEntry(const std::string& store, const std::string& name, const
   if (fd < 0) return false;
   fchmod(fd, 0644);
   close(fd);
-  bool ok = true;
-  for (const auto& [key, value] : values) ok = ok && WriteProfileString(temp, name, key, value);
-  const bool created = ok && link(temp.c_str(), MachineEntryPath(store, name).c_str()) == 0;
+  const bool created = fill(temp) && link(temp.c_str(), MachineEntryPath(store, name).c_str()) == 0;
   unlink(temp.c_str());
   return created;
 }
