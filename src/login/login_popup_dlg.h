@@ -11,8 +11,8 @@
 #include "login/login_rules.h"
 #include "login/update_progress_bar.h"
 #include "login/update_run.h"
-#include "login/web_browser_base.h"
 #include "skin/touch_button.h"
+#include "web/web_browser_base.h"
 
 namespace qiv {
 
