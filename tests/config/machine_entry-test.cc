@@ -25,7 +25,8 @@ TEST(MachineEntryTest, HoldsTheValuesInTheEntrysOwnSection) {
   const std::string store = StoreFolder().string();
   EXPECT_TRUE(CreateMachineEntry(store, "qivVaelor", {{"Path", "/a"}, {"DisplayName", "Vaelor"}}));
   EXPECT_FALSE(CreateMachineEntry(store, "qivVaelor", {{"Path", "/b"}}));
-  EXPECT_EQ(test::ReadFileBytes(MachineEntryPath(store, "qivVaelor")), "[qivVaelor]\r\nPath=/a\r\nDisplayName=Vaelor\r\n");
+  EXPECT_EQ(test::ReadFileBytes(MachineEntryPath(store, "qivVaelor")),
+            "[qivVaelor]\r\nPath=/a\r\nDisplayName=Vaelor\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(store), fs::directory_iterator()), 1);
 }
 
