@@ -1,22 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "host/game_host_start.h"
+
 namespace qiv {
-
-// What a game host is told on its command line.
-struct HostParams {
-  std::int32_t frame_window = 0;  // 0: absent or not a number
-  std::string game_url;           // verbatim, with any trailing space kept
-  bool cookie_marker = false;     // "-spCookie=" present
-};
-
-// Reads "-frameWnd=", "-gameurl=" and "-spCookie=" from the raw command line.
-// Searches are case-sensitive and find the first occurrence; "-gameurl=" and
-// "-spCookie=" are only looked for after the frame handle.
-HostParams ParseHostParams(std::string_view command_line);
 
 // The first test of the start-up that a command line meets.
 enum class StartTest {

@@ -12,13 +12,13 @@
 #include "host/cookie_hand_over.h"
 #include "host/game_host.h"
 #include "login/kestrel_login.h"
-#include "login/web_context.h"
 #include "platform/clean_folder.h"
 #include "platform/process.h"
 #include "platform/window_property.h"
 #include "skin/message_box.h"
 #include "update/hand_over.h"
 #include "update/update_module.h"
+#include "web/web_context.h"
 
 namespace qiv {
 

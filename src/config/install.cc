@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "config/machine_entry.h"
 #include "config/product_strings.h"
 #include "config/profile_file.h"
 #include "config/zip_extract.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <thread>
 
-#include "login/web_context.h"
 #include "platform/clean_folder.h"
+#include "web/web_context.h"
 
 namespace qiv {
 namespace {

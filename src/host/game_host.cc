@@ -11,8 +11,8 @@
 #include "host/cookie_hand_over.h"
 #include "host/game_host_start.h"
 #include "host/game_wnd_dlg.h"
-#include "login/web_context.h"
 #include "platform/clean_folder.h"
+#include "web/web_context.h"
 
 namespace qiv {
 

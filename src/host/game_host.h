@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/dispatch.h"
+#include "host/game_host_start.h"
 #include "platform/window_messages.h"
 
 namespace qiv {

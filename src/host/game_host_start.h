@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qiv {
 
@@ -10,6 +11,18 @@ namespace qiv {
 // address goes in whole, however long it is.
 std::string BuildHostCommandLine(const std::string& program, std::int32_t frame_window, const std::string& game_url,
                                  bool cookie_marker);
+
+// What a game host is told on its command line.
+struct HostParams {
+  std::int32_t frame_window = 0;  // 0: absent or not a number
+  std::string game_url;           // verbatim, with any trailing space kept
+  bool cookie_marker = false;     // "-spCookie=" present
+};
+
+// Reads "-frameWnd=", "-gameurl=" and "-spCookie=" from the raw command line.
+// Searches are case-sensitive and find the first occurrence; "-gameurl=" and
+// "-spCookie=" are only looked for after the frame handle.
+HostParams ParseHostParams(std::string_view command_line);
 
 // What the launcher's starter thread needs, all taken on the main thread
 // before the thread starts.

@@ -10,7 +10,7 @@
 #include "host/my_html_view.h"
 #include "platform/debug_mark.h"
 #include "platform/process.h"
-#include "login/web_context.h"
+#include "web/web_context.h"
 
 namespace qiv {
 namespace {

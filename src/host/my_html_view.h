@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "login/web_browser_base.h"
+#include "web/web_browser_base.h"
 
 namespace qiv {
 

@@ -26,14 +26,7 @@ constexpr ButtonPlace kClosePlace{CLoginPopupDlg::kWidth - 143, -2, 42, 44, 323,
 constexpr unsigned kProgressDelayMs = 1000;
 constexpr int kProgressBarTop = 350;
 
-std::string& CapturedUrlStore() {
-  static std::string* const url = new std::string();
-  return *url;
-}
-
 }  // namespace
-
-const std::string& CapturedUrl() { return CapturedUrlStore(); }
 
 WebFormLogin::WebFormLogin(CLoginPopupDlg* host_window, UpdateRunner run_update)
     : host_window_(host_window), run_update_(std::move(run_update)) {}
@@ -60,7 +53,7 @@ void WebFormLogin::OnPageComplete(std::string /*url*/) {
 void WebFormLogin::OnUpdateDone() {
   if (host_window_) host_window_->HideUpdateProgress();
   ShowPage();
-  if (!waiting_play_address_.empty()) TakeAddress(std::exchange(waiting_play_address_, {}));
+  if (!waiting_play_address_.empty()) play_address_.emit(std::exchange(waiting_play_address_, {}));
 }
 
 void WebFormLogin::ShowPage() {
@@ -75,22 +68,14 @@ void WebFormLogin::ShowPage() {
 void WebFormLogin::OnNavigating(std::string url, bool* cancel) {
   // The play address is the end of sign-in; the game page opens elsewhere.
   // The signal on any other scheme is cancelled and forgotten.
-  if (HasPlaySignal(url)) {
-    *cancel = true;
-    if (!IsPlayAddress(url)) return;
-    if (update_running()) {
-      waiting_play_address_ = std::move(url);
-      return;
-    }
+  if (!HasPlaySignal(url)) return;
+  *cancel = true;
+  if (!IsPlayAddress(url)) return;
+  if (update_running()) {
+    waiting_play_address_ = std::move(url);
+    return;
   }
-  TakeAddress(std::move(url));
-}
-
-void WebFormLogin::TakeAddress(std::string url) {
-  if (host_window_) {
-    CapturedUrlStore() = std::move(url);
-    host_window_->OnCommand(kCmdSignInCheck);
-  }
+  play_address_.emit(url);
 }
 
 CLoginPopupDlg::CLoginPopupDlg(CKestrelLogin* login_window, std::string entry_page, UpdateRunner run_update)
@@ -104,6 +89,7 @@ CLoginPopupDlg::CLoginPopupDlg(CKestrelLogin* login_window, std::string entry_pa
       kPageRect.top + kProgressBarTop);
 
   web_form_ = std::make_unique<WebFormLogin>(this, std::move(run_update));
+  web_form_->signal_play_address().connect(sigc::mem_fun(*this, &CLoginPopupDlg::SignInCheck));
   web_form_->ActivateInPlace();
   web_form_->set_target_rect(kPageRect);
   page_address_ = LoginPageAddress(entry_page, ExecutableBaseName());
@@ -158,7 +144,6 @@ void CLoginPopupDlg::OnCommand(int command) {
       if (login_window_) login_window_->iconify();
       break;
     case kCmdFormClose: LoginClosePrompt(dynamic_cast<Gtk::Window*>(get_toplevel())); break;
-    case kCmdSignInCheck: SignInCheck(); break;
     default: break;
   }
 }
@@ -168,13 +153,13 @@ void LoginClosePrompt(Gtk::Window* owner) {
   ExitProcess(0);
 }
 
-void CLoginPopupDlg::SignInCheck() {
-  if (!IsPlayAddress(CapturedUrl()) || !login_window_) return;
+void CLoginPopupDlg::SignInCheck(const std::string& play_address) {
+  if (!login_window_) return;
   DebugMark("play-address");
   // Ended from the main loop, not inside WebKit's navigation callback: the
   // window is hidden and destroyed as soon as its loop ends, which must not
   // happen while WebKit is still in the middle of answering that navigation.
-  Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &CLoginPopupDlg::FinishSignIn), CapturedUrl()));
+  Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &CLoginPopupDlg::FinishSignIn), play_address));
 }
 
 void CLoginPopupDlg::FinishSignIn(const std::string& play_address) {

@@ -11,8 +11,8 @@
 #include "login/login_rules.h"
 #include "login/update_progress_bar.h"
 #include "login/update_run.h"
-#include "login/web_browser_base.h"
 #include "skin/touch_button.h"
+#include "web/web_browser_base.h"
 
 namespace qiv {
 
@@ -22,14 +22,10 @@ class CLoginPopupDlg;
 // Commands of the sign-in form.
 inline constexpr int kCmdFormMinimise = 1016;
 inline constexpr int kCmdFormClose = 1027;
-inline constexpr int kCmdSignInCheck = 10001;
 
 // The texts of the launcher's close prompt, shared by the login window.
 inline constexpr const char* kLoginCloseTitle = "关闭提示";
 inline constexpr const char* kLoginCloseText = "是否退出《Vaelor》登录器？";
-
-// The address of the most recent navigation start the sign-in form has seen.
-const std::string& CapturedUrl();
 
 // The close prompt of the login window and its form: a confirmation ends the
 // process at once with code 0; anything else changes nothing.
@@ -42,6 +38,11 @@ void LoginClosePrompt(Gtk::Window* owner);
 class WebFormLogin : public CWebBrowserBase {
  public:
   WebFormLogin(CLoginPopupDlg* host_window, UpdateRunner run_update);
+
+  // Hands on the play address that ends sign-in (a web address with the
+  // signal), once the update has let the login go on. It may come from inside
+  // WebKit's navigation decision, so the page must not be torn down there.
+  sigc::signal<void(const std::string&)>& signal_play_address() { return play_address_; }
 
   bool version_queried() const { return version_queried_; }
   bool update_running() const { return update_ && update_->running(); }
@@ -56,13 +57,13 @@ class WebFormLogin : public CWebBrowserBase {
  private:
   void ShowPage();
   void OnUpdateDone();
-  void TakeAddress(std::string url);
 
   CLoginPopupDlg* host_window_;
   bool version_queried_ = false;
   UpdateRunner run_update_;
   std::unique_ptr<UpdateRun> update_;
   std::string waiting_play_address_;
+  sigc::signal<void(const std::string&)> play_address_;
 };
 
 // The sign-in form: 1050 x 594 pixels laid over the login window's inner
@@ -101,7 +102,7 @@ class CLoginPopupDlg : public Gtk::Fixed {
   void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:
-  void SignInCheck();
+  void SignInCheck(const std::string& play_address);
   void FinishSignIn(const std::string& play_address);
 
   CKestrelLogin* login_window_;

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 
-#include "config/profile_file.h"
 #include "platform/file_io.h"
 
 #ifndef QIV_MACHINE_STORE
@@ -26,16 +25,10 @@ std::string MachineEntryPath(const std::string& store, const std::string& name) 
   return store + "/" + name + ".ini";
 }
 
-bool CreateMachineEntry(const std::string& store, const std::string& name, const EntryValues& values) {
+bool CreateMachineEntryFile(const std::string& store, const std::string& name, const std::string& text) {
   // Made once; on every later start there is nothing to write.
   struct stat st;
   if (lstat(MachineEntryPath(store, name).c_str(), &st) == 0) return false;
-  std::string text;
-  for (const auto& [key, value] : values) {
-    auto next = SetProfileValue(text, name, key, value);
-    if (!next) return false;
-    text = std::move(*next);
-  }
   // The entry is filled under a temporary name and then linked into place:
   // the link fails when the entry exists, and nobody ever sees it half written.
   std::string temp = store + "/." + name + ".XXXXXX";

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/dispatch.h"
 #include "host/cookie_hand_over.h"
 #include "host/game_host_start.h"
 #include "platform/folders.h"
@@ -88,6 +88,47 @@ TEST(HostCommandLine, CarriesTheWholeAddressAndTheMarkerLast) {
   EXPECT_EQ(plain.game_url, url);
   EXPECT_FALSE(plain.cookie_marker);
 }
+
+struct ParseCase {
+  std::string command_line;
+  std::int32_t frame_window;
+  std::string game_url;
+  bool cookie_marker;
+};
+
+class ParseHostParamsTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseHostParamsTest, ReadsTheParameters) {
+  const HostParams params = ParseHostParams(GetParam().command_line);
+  EXPECT_EQ(params.frame_window, GetParam().frame_window);
+  EXPECT_EQ(params.game_url, GetParam().game_url);
+  EXPECT_EQ(params.cookie_marker, GetParam().cookie_marker);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseHostParamsTest,
+    testing::Values(
+        // The address keeps the space before the cookie marker.
+        ParseCase{"x -frameWnd=1234 -gameurl=A -spCookie=", 1234, "A ", true},
+        ParseCase{"x -frameWnd=1234 -gameurl=A", 1234, "A", false},
+        ParseCase{"x -frameWnd=1234", 0, "", false},
+        // With no space after the digits nothing follows to be searched.
+        ParseCase{"x -gameurl=B -frameWnd=1234", 0, "", false},
+        // A "-gameurl=" before the frame handle is not seen.
+        ParseCase{"x -gameurl=B -frameWnd=5 tail", 5, "", false},
+        ParseCase{"x -frameWnd=abc -gameurl=A", 0, "A", false},
+        ParseCase{"x -frameWnd=12ab -gameurl=A", 12, "A", false},
+        ParseCase{"x -frameWnd=-42 -gameurl=A", -42, "A", false},
+        ParseCase{"x -frameWnd=\t77 -gameurl=A", 77, "A", false},
+        ParseCase{"x -frameWnd=99999999999 -gameurl=A", INT32_MAX, "A", false},
+        // First occurrences only, and case matters.
+        ParseCase{"x -frameWnd=1 -frameWnd=2 -gameurl=A -gameurl=B", 1, "A -gameurl=B", false},
+        ParseCase{"x -framewnd=1 -GameUrl=A -spcookie=", 0, "", false},
+        // The marker before the address leaves the address empty.
+        ParseCase{"x -frameWnd=1 -spCookie= -gameurl=A", 1, "", true},
+        ParseCase{"x -frameWnd=1 -gameurl=-spCookie=", 1, "", true},
+        ParseCase{"x -frameWnd=1 -gameurl=http://h/play?svname=S1%E5%8F%8C -spCookie=abc", 1,
+                  "http://h/play?svname=S1%E5%8F%8C ", true}));
 
 TEST(HandOverFile, IsPrivateAndGoneOnceTaken) {
   const std::string path = HandOverPath();

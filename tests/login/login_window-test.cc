@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../frame/frame_test_support.h"
 #include "login/kestrel_login.h"
@@ -25,7 +26,9 @@ using qiv::test::RunFor;
 using qiv::test::RunUntil;
 using qiv::test::Shell;
 using qiv::test::XidOf;
+using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 
 constexpr const char* kEntryPath = "/client/index/jorv/?from=launcher";
 constexpr const char* kPlayS1 = "/game/play_gamecode/jorv/?svname=S1%E5%8F%8C%E7%BA%BF";
@@ -78,10 +81,22 @@ class LoginWindowTest : public testing::Test {
   CLoginPopupDlg& Form() { return *login_->login_form(); }
   Gtk::Widget* Page() { return login_->login_form() ? Form().web_form()->FindDocumentWindow() : nullptr; }
   WebKitWebView* View() { return Form().web_form()->web_view(); }
+  std::string Uri() {
+    const gchar* uri = webkit_web_view_get_uri(View());
+    return uri ? uri : "";
+  }
+
+  // Initialises the window, and notes every address its form hands on as
+  // the end of sign-in.
+  void Init() {
+    if (login_->login_form()) return;
+    login_->InitDialog();
+    Form().web_form()->signal_play_address().connect([this](const std::string& url) { handed_.push_back(url); });
+  }
 
   // Initialises and shows the window as its modal run does, without the loop.
   void ShowLogin() {
-    login_->InitDialog();
+    Init();
     login_->show();
     ASSERT_TRUE(RunUntil([&] { return login_->get_mapped() && Form().get_allocated_width() > 1; }));
     ASSERT_TRUE(RunUntil([&] { return Form().web_form()->version_queried(); }, 20000)) << "the page never loaded";
@@ -106,6 +121,7 @@ class LoginWindowTest : public testing::Test {
 
   static qiv::test::DemoSiteProcess* site_;
   std::unique_ptr<CKestrelLogin> login_;
+  std::vector<std::string> handed_;
   int installs_ = 0;
   bool shown_at_install_ = true;
   std::atomic<int> update_checks_{0};
@@ -115,7 +131,7 @@ class LoginWindowTest : public testing::Test {
 qiv::test::DemoSiteProcess* LoginWindowTest::site_ = nullptr;
 
 TEST_F(LoginWindowTest, ArtworkFormAndPagePlaces) {
-  login_->InitDialog();
+  Init();
   EXPECT_EQ(installs_, 1);
   EXPECT_FALSE(shown_at_install_) << "the installation runs before the window shows";
   EXPECT_EQ(login_->get_title(), "Vaelor登录器");
@@ -178,12 +194,12 @@ TEST_F(LoginWindowTest, DraggedFromTheArtworkWithTheFormAlong) {
 
 TEST_F(LoginWindowTest, OnlyThePlayAddressEndsSignIn) {
   ShowLogin();
-  // The capital spelling is an ordinary navigation: captured, not the end.
+  // The capital spelling is an ordinary navigation: let through, not the end.
   const std::string capitals = site_->Url("/game/PLAY_GAMECODE/jorv/?svname=S1");
   qiv::test::EvaluateScript(View(), "location.href = '" + capitals + "'; 'sent'");
-  ASSERT_TRUE(RunUntil([&] { return qiv::CapturedUrl() == capitals; }));
-  EXPECT_TRUE(RunUntil([&] { return webkit_web_view_get_uri(View()) == capitals; }, 10000)) << "it was let through";
+  EXPECT_TRUE(RunUntil([&] { return Uri() == capitals; }, 10000)) << "it was not let through";
   ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
+  EXPECT_THAT(handed_, IsEmpty());
   EXPECT_FALSE(login_->ended());
   EXPECT_EQ(login_->GetGameUrl(), "");
 
@@ -193,15 +209,17 @@ TEST_F(LoginWindowTest, OnlyThePlayAddressEndsSignIn) {
   qiv::test::EvaluateScript(View(),
            "var f = document.getElementById('signin'); f.account.value = 'demo';"
            "f.password.value = '123456'; f.submit(); 'sent'");
-  ASSERT_TRUE(RunUntil([&] { return qiv::CapturedUrl().find("/client/servers/jorv/") != std::string::npos; }, 10000));
+  ASSERT_TRUE(RunUntil([&] { return Uri().find("/client/servers/jorv/") != std::string::npos; }, 10000));
   ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
+  EXPECT_THAT(handed_, IsEmpty());
   EXPECT_FALSE(login_->ended());
-  const std::string servers = webkit_web_view_get_uri(View());
+  const std::string servers = Uri();
   qiv::test::EvaluateScript(View(), "document.querySelector('a.realm').click(); 'clicked'");
   ASSERT_TRUE(RunUntil([&] { return login_->ended(); }, 10000));
+  EXPECT_THAT(handed_, ElementsAre(site_->Url(kPlayS1)));
   EXPECT_EQ(login_->GetGameUrl(), site_->Url(kPlayS1));
   RunFor(300);
-  EXPECT_EQ(webkit_web_view_get_uri(View()), servers);
+  EXPECT_EQ(Uri(), servers);
   EXPECT_EQ(update_checks_, 1);
 }
 
@@ -209,7 +227,7 @@ TEST_F(LoginWindowTest, OnlyThePlayAddressEndsSignIn) {
 // address arriving meanwhile is held until the update has let the login go on.
 TEST_F(LoginWindowTest, UpdateRunsBeforeThePageAndSignIn) {
   hold_update_ = true;
-  login_->InitDialog();
+  Init();
   login_->show();
   ASSERT_TRUE(RunUntil([&] { return Form().web_form()->update_running(); }, 20000)) << "no update at the first load";
   RunFor(300);
@@ -228,10 +246,12 @@ TEST_F(LoginWindowTest, UpdateRunsBeforeThePageAndSignIn) {
 
   webkit_web_view_load_uri(View(), site_->Url(kPlayS1).c_str());
   RunFor(500);
+  EXPECT_THAT(handed_, IsEmpty()) << "the play address was handed on while the update ran";
   EXPECT_FALSE(login_->ended()) << "sign-in ended while the update ran";
 
   hold_update_ = false;
   ASSERT_TRUE(RunUntil([&] { return login_->ended(); }, 5000)) << "the held play address was dropped";
+  EXPECT_THAT(handed_, ElementsAre(site_->Url(kPlayS1)));
   EXPECT_EQ(login_->GetGameUrl(), site_->Url(kPlayS1));
   EXPECT_FALSE(Form().progress_bar().get_visible());
   EXPECT_TRUE(Page()->get_visible());
@@ -244,7 +264,7 @@ TEST_F(LoginWindowTest, UpdateRunsBeforeThePageAndSignIn) {
 TEST_F(LoginWindowTest, APlayAddressOnAnotherSchemeIsCancelledAndIgnored) {
   const std::string planted = "data:text/html,<h1>planted</h1>?play_gamecode=1&svname=S1";
   hold_update_ = true;
-  login_->InitDialog();
+  Init();
   login_->show();
   ASSERT_TRUE(RunUntil([&] { return Form().web_form()->update_running(); }, 20000)) << "no update at the first load";
   webkit_web_view_load_uri(View(), planted.c_str());
@@ -256,7 +276,7 @@ TEST_F(LoginWindowTest, APlayAddressOnAnotherSchemeIsCancelledAndIgnored) {
 
   // The login page's own form, sent there once the update is over.
   ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
-  const std::string page = webkit_web_view_get_uri(View());
+  const std::string page = Uri();
   qiv::test::EvaluateScript(View(),
                             "var f = document.createElement('form'); f.method = 'get';"
                             "f.action = 'data:text/html,<h1>planted</h1>';"
@@ -266,8 +286,8 @@ TEST_F(LoginWindowTest, APlayAddressOnAnotherSchemeIsCancelledAndIgnored) {
   RunFor(1000);
   EXPECT_FALSE(login_->ended()) << "the planted form ended sign-in";
   EXPECT_EQ(login_->GetGameUrl(), "");
-  EXPECT_EQ(qiv::CapturedUrl().find("data:"), std::string::npos) << qiv::CapturedUrl();
-  EXPECT_EQ(webkit_web_view_get_uri(View()), page) << "the planted page was shown";
+  EXPECT_THAT(handed_, IsEmpty());
+  EXPECT_EQ(Uri(), page) << "the planted page was shown";
 }
 
 TEST_F(LoginWindowTest, KeysInThePage) {
@@ -300,7 +320,7 @@ TEST_F(LoginWindowTest, KeysInThePage) {
   EXPECT_EQ(qiv::test::EvaluateScript(View(), "document.activeElement.name"), "account");
   Keys("type --delay 40 demo");
   Keys("key Return");
-  ASSERT_TRUE(RunUntil([&] { return qiv::CapturedUrl().find("/client/login/jorv/") != std::string::npos; }, 10000));
+  ASSERT_TRUE(RunUntil([&] { return Uri().find("/client/login/jorv/") != std::string::npos; }, 10000));
   ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
   EXPECT_THAT(qiv::test::EvaluateScript(View(), "document.body.innerText"), HasSubstr("密码"));
   EXPECT_TRUE(login_->get_visible());

@@ -12,7 +12,6 @@
 
 #include "platform/file_copy.h"
 #include "platform/machine_store.h"
-#include "config/profile_file.h"
 #include "support/files.h"
 
 namespace qiv {
@@ -99,16 +98,20 @@ TEST(CopyFileOverTest, ReplacesARunningProgramAndKeepsItsRunPermission) {
   }
 }
 
-TEST(MachineStoreTest, AnEntryIsFilledOnlyWhenCreated) {
+TEST(MachineStoreTest, AnEntryIsWrittenOnlyWhenCreated) {
   const std::string store = TestFolder().string();
-  EXPECT_TRUE(CreateMachineEntry(store, "qivVaelor", {{"Path", "/a"}, {"DisplayName", "Vaelor"}}));
-  EXPECT_FALSE(CreateMachineEntry(store, "qivVaelor", {{"Path", "/b"}}));
+  EXPECT_TRUE(CreateMachineEntryFile(store, "qivVaelor", "first"));
+  EXPECT_FALSE(CreateMachineEntryFile(store, "qivVaelor", "second")) << "an existing entry is not written again";
   const std::string entry = MachineEntryPath(store, "qivVaelor");
-  EXPECT_EQ(test::ReadFileBytes(entry), "[qivVaelor]\r\nPath=/a\r\nDisplayName=Vaelor\r\n");
+  EXPECT_EQ(entry, store + "/qivVaelor.ini");
+  EXPECT_EQ(test::ReadFileBytes(entry), "first");
+  EXPECT_EQ(fs::status(entry).permissions() & fs::perms::all, fs::perms(0644));
+  // Nothing half-written is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(store), fs::directory_iterator()), 1);
   EXPECT_TRUE(DeleteMachineEntry(store, "qivVaelor"));
   EXPECT_FALSE(DeleteMachineEntry(store, "qivVaelor"));
-  EXPECT_FALSE(CreateMachineEntry(store + "/absent", "qivVaelor", {{"Path", "/a"}}));
+  EXPECT_FALSE(CreateMachineEntryFile(store + "/absent", "qivVaelor", "first"));
+  EXPECT_TRUE(fs::is_empty(store));
   // The test wrapper points the store into the temporary home.
   EXPECT_EQ(MachineStoreFolder(), std::getenv("QIV_MACHINE_STORE"));
 }

@@ -22,10 +22,10 @@
 #include <thread>
 #include <vector>
 
-#include "login/web_browser_base.h"
-#include "login/web_context.h"
 #include "support/demo_site_process.h"
 #include "support/web_page.h"
+#include "web/web_browser_base.h"
+#include "web/web_context.h"
 
 // From gdk/gdkx.h, whose X11 macros clash with the test framework's names.
 extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);

@@ -1,9 +1,9 @@
-#include "login/web_browser_base.h"
+#include "web/web_browser_base.h"
 
 #include <algorithm>
 
-#include "login/web_context.h"
 #include "platform/default_browser.h"
+#include "web/web_context.h"
 
 namespace qiv {
 

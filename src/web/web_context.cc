@@ -1,4 +1,4 @@
-#include "login/web_context.h"
+#include "web/web_context.h"
 
 #include <libsoup/soup.h>
 
