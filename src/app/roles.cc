@@ -81,7 +81,7 @@ int ProcessRoles::RunLauncher() {
   frame.signal_realize().connect([&frame] {
     SetWindowTextProperty(frame.get_window()->gobj(), "_QIV_SERVER_NAME", frame.server_name());
   });
-  return frame.RunModal();
+  return frame.DoModal();
 }
 
 }  // namespace qiv

@@ -1,7 +1,5 @@
 #include "frame/frame_hotkeys.h"
 
-#include <X11/X.h>
-
 #include "config/settings.h"
 #include "frame/key_names.h"
 #include "platform/global_hotkeys.h"
@@ -14,23 +12,17 @@ void RegisterOne(GlobalHotkeys& hotkeys, int id, const char* key, const std::str
   if (text == last_text) return;
   hotkeys.Unregister(id);
   const HotkeyCombo combo = ParseHotkey(text);
-  hotkeys.Register(id, XModifiersOf(combo.modifiers), KeysymOfVirtualKey(combo.virtual_key));
+  const unsigned mask = HotkeyModifierMask(combo.modifiers & kModAlt, combo.modifiers & kModControl,
+                                           combo.modifiers & kModShift);
+  hotkeys.Register(id, mask, KeysymOfVirtualKey(combo.virtual_key));
 }
 
 }  // namespace
 
-unsigned XModifiersOf(unsigned modifiers) {
-  unsigned mask = 0;
-  if (modifiers & kModAlt) mask |= Mod1Mask;
-  if (modifiers & kModControl) mask |= ControlMask;
-  if (modifiers & kModShift) mask |= ShiftMask;
-  return mask;
-}
-
 void RegisterFrameHotkeys(GlobalHotkeys& hotkeys, const std::string& last_boss_key_text,
                           const std::string& last_fullscreen_key_text) {
-  RegisterOne(hotkeys, 2, "screentoggle", last_boss_key_text);
-  RegisterOne(hotkeys, 3, "fullscreen", last_fullscreen_key_text);
+  RegisterOne(hotkeys, kBossHotkeyId, "screentoggle", last_boss_key_text);
+  RegisterOne(hotkeys, kFullscreenHotkeyId, "fullscreen", last_fullscreen_key_text);
 }
 
 }  // namespace qiv

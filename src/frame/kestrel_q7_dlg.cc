@@ -1,15 +1,18 @@
 #include "frame/kestrel_q7_dlg.h"
 
-#include <gdk/gdkx.h>
+#include <gtkmm.h>
+#include <gtkmm/socket.h>
 
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <map>
 #include <thread>
 #include <vector>
 
 #include "config/product_strings.h"
 #include "frame/frame_hotkeys.h"
+#include "frame/placement.h"
 #include "frame/server_name.h"
 #include "frame/title_buttons.h"
 #include "frame/title_strip.h"
@@ -21,6 +24,7 @@
 #include "platform/x11_windows.h"
 #include "skin/menban_dlg.h"
 #include "skin/message_box.h"
+#include "skin/modal_loop.h"
 #include "skin/resource_ids.h"
 #include "skin/touch_button.h"
 
@@ -44,18 +48,131 @@ bool AskConfirmation(Gtk::Window& owner, const std::string& title, const std::st
 
 }  // namespace
 
-CKestrel_Q7Dlg::CKestrel_Q7Dlg(FrameHooks hooks)
-    : hooks_(std::move(hooks)),
+class CKestrel_Q7Dlg::Impl {
+ public:
+  Impl(CKestrel_Q7Dlg& window, FrameHooks hooks);
+  ~Impl();
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  int DoModal();
+  void InitDialog();
+  void OnCommand(int command);
+
+  bool ended() const { return modal_.ended(); }
+  int result() const { return modal_.result(); }
+  const FrameFlags& flags() const { return flags_; }
+  const std::string& game_url() const { return game_url_; }
+  const std::string& server_name() const { return server_name_; }
+  WindowId host_window() const { return host_window_; }
+  Gtk::Widget* title_button(int control);
+  TrayIcon* tray() { return tray_.get(); }
+  CMenbanDlg* overlay() { return menban_.get(); }
+  bool cleaning() const { return cleaning_; }
+
+  // The frame's part of the window's events; each says whether it took the
+  // event, where the window would otherwise pass it on.
+  void DrawBackground(const Cairo::RefPtr<Cairo::Context>& cr);
+  bool OnButtonPress(GdkEventButton* event);
+  void OnButtonRelease();
+  bool OnPointerMotion(GdkEventMotion* event);
+  bool OnKeyPress(GdkEventKey* event);
+  void OnWindowState(GdkEventWindowState* event);
+  void OnMap();
+  void OnUnmap();
+  void OnDelete();
+  void OnSizeAllocated(const Gtk::Allocation& allocation);
+
+ private:
+  void CreateTitleButtons();
+  void OnTitleCommand(TitleCommand command);
+  void Apply(FrameEvent event);
+  void ApplySteps(const FrameSteps& steps);
+  void PlaceWindow(Geometry geometry);
+  void ShowTitleButtons(bool shown);
+  void ShowRestoreButton(bool restore_shown);
+  void InvalidateStrip();
+  void Activate();
+  void HideFrame();
+  void ShownAgainBySystem();
+  WindowId RealiseHostSocket();
+  void SendHostLayout(int wparam);
+  void CloseHost();
+  void TellHostShown(bool shown);
+  void ClosePrompt(bool system_close);
+  void ServerChoice();
+  void EndDialog(int code);
+  void OnHostMessage(long message, long wparam, long lparam);
+  void StartCacheClean();
+  void EndCacheClean();
+  std::function<void()> CommandFromWorker(int command);
+  void OnHotkey(int id);
+  void OnTrayActivate();
+  void OnTrayContextMenu(int x, int y);
+  void RegisterHotkeys();
+  Rect CurrentMonitor();
+  bool ChildPosition(Gtk::Widget* widget, Gdk::Rectangle& rect);
+
+  CKestrel_Q7Dlg& window_;
+  FrameHooks hooks_;
+  FrameFlags flags_;
+  std::string game_url_;
+  std::string server_name_;
+  WindowId host_window_ = 0;
+  std::string last_boss_key_text_;
+  std::string last_fullscreen_key_text_;
+  bool prompt_open_ = false;
+  ModalLoop modal_;
+
+  Gtk::Overlay overlay_;
+  Gtk::Socket socket_;
+  std::map<int, std::unique_ptr<Gtk::Widget>> buttons_;
+  std::map<Gtk::Widget*, int> button_controls_;
+  bool title_buttons_shown_ = true;
+  bool restore_button_shown_ = false;
+  TitleStripImages strip_images_;
+
+  bool drag_armed_ = false;
+  bool dragging_ = false;
+  double press_x_ = 0;
+  double press_y_ = 0;
+  int drag_origin_x_ = 0;
+  int drag_origin_y_ = 0;
+  // Unmapped by the window manager (minimised), not hidden by us.
+  bool iconic_ = false;
+  // What the game host was last told: its page is shown or hidden.
+  bool host_shown_ = true;
+  bool hiding_ = false;
+  int last_width_ = 0;
+  int last_height_ = 0;
+  sigc::connection refit_timer_;
+
+  std::unique_ptr<WindowMessageReceiver> host_messages_;
+  std::unique_ptr<GlobalHotkeys> hotkeys_;
+  std::unique_ptr<TrayMenu> tray_menu_;
+  std::unique_ptr<TrayIcon> tray_;
+  std::unique_ptr<CMenbanDlg> menban_;
+  bool cleaning_ = false;
+  // How a worker thread reaches the frame; emptied when the frame goes.
+  struct WorkerLink {
+    Impl* frame;
+  };
+  std::shared_ptr<WorkerLink> worker_link_;
+};
+
+CKestrel_Q7Dlg::Impl::Impl(CKestrel_Q7Dlg& window, FrameHooks hooks)
+    : window_(window),
+      hooks_(std::move(hooks)),
       tray_menu_(std::make_unique<TrayMenu>([this](int command) { OnCommand(command); })),
       worker_link_(std::make_shared<WorkerLink>(WorkerLink{this})) {
-  set_decorated(false);
-  set_app_paintable(true);
-  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK |
-             Gdk::STRUCTURE_MASK);
+  window_.set_decorated(false);
+  window_.set_app_paintable(true);
+  window_.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK |
+                     Gdk::STRUCTURE_MASK);
   Gdk::Geometry geometry{};
   geometry.min_width = kMinimumFrameSize;
   geometry.min_height = kMinimumFrameSize;
-  set_geometry_hints(*this, geometry, Gdk::HINT_MIN_SIZE);
+  window_.set_geometry_hints(window_, geometry, Gdk::HINT_MIN_SIZE);
 
   socket_.set_margin_top(kTitleStripHeight);
   socket_.set_hexpand(true);
@@ -72,8 +189,8 @@ CKestrel_Q7Dlg::CKestrel_Q7Dlg(FrameHooks hooks)
       },
       false);
   overlay_.add(socket_);
-  overlay_.signal_get_child_position().connect(sigc::mem_fun(*this, &CKestrel_Q7Dlg::ChildPosition), false);
-  add(overlay_);
+  overlay_.signal_get_child_position().connect(sigc::mem_fun(*this, &Impl::ChildPosition), false);
+  window_.add(overlay_);
   CreateTitleButtons();
   overlay_.show();
   socket_.show();
@@ -85,7 +202,7 @@ CKestrel_Q7Dlg::CKestrel_Q7Dlg(FrameHooks hooks)
   });
 }
 
-CKestrel_Q7Dlg::~CKestrel_Q7Dlg() {
+CKestrel_Q7Dlg::Impl::~Impl() {
   worker_link_->frame = nullptr;
   menban_.reset();
   refit_timer_.disconnect();
@@ -94,7 +211,7 @@ CKestrel_Q7Dlg::~CKestrel_Q7Dlg() {
   if (tray_) tray_->Remove();
 }
 
-void CKestrel_Q7Dlg::CreateTitleButtons() {
+void CKestrel_Q7Dlg::Impl::CreateTitleButtons() {
   for (const auto& entry : kTitleButtons) {
     auto button = std::make_unique<CTouchButton>();
     button->SetImages(entry.image_normal, entry.image_hover, entry.image_pressed);
@@ -104,52 +221,46 @@ void CKestrel_Q7Dlg::CreateTitleButtons() {
     button->signal_clicked().connect([this, control] { OnCommand(control); });
     overlay_.add_overlay(*button);
     button_controls_[button.get()] = control;
-    button->set_visible(control != 1002);
+    // The frame starts restored: maximise shows, restore waits its turn.
+    button->set_visible(entry.command != TitleCommand::kRestore);
     buttons_[control] = std::move(button);
   }
 }
 
-Gtk::Widget* CKestrel_Q7Dlg::title_button(int control) {
+Gtk::Widget* CKestrel_Q7Dlg::Impl::title_button(int control) {
   auto it = buttons_.find(control);
   return it == buttons_.end() ? nullptr : it->second.get();
 }
 
-bool CKestrel_Q7Dlg::ChildPosition(Gtk::Widget* widget, Gdk::Rectangle& rect) {
+bool CKestrel_Q7Dlg::Impl::ChildPosition(Gtk::Widget* widget, Gdk::Rectangle& rect) {
   auto it = button_controls_.find(widget);
   if (it == button_controls_.end()) return false;
   const Rect r = TitleButtonRect(*FindTitleButton(it->second), overlay_.get_allocated_width());
-  rect.set_x(r.x);
-  rect.set_y(r.y);
-  rect.set_width(r.width);
-  rect.set_height(r.height);
+  rect = Gdk::Rectangle(r.x, r.y, r.width, r.height);
   return true;
 }
 
-WindowId CKestrel_Q7Dlg::frame_window_id() {
+// The game host embeds into the socket's window, which other processes see
+// only once it has reached the server.
+WindowId CKestrel_Q7Dlg::Impl::RealiseHostSocket() {
   if (!socket_.get_realized()) {
     gtk_widget_realize(GTK_WIDGET(socket_.gobj()));
-    // Other processes see the window only once it has reached the server.
-    get_display()->sync();
+    window_.get_display()->sync();
   }
   return socket_.get_id();
 }
 
-int CKestrel_Q7Dlg::RunModal() {
+int CKestrel_Q7Dlg::Impl::DoModal() {
   InitDialog();
-  if (!ended_) {
-    loop_ = Glib::MainLoop::create();
-    loop_->run();
-    loop_.reset();
-  }
-  return result_;
+  return modal_.Run(window_);
 }
 
-void CKestrel_Q7Dlg::InitDialog() {
+void CKestrel_Q7Dlg::Impl::InitDialog() {
   flags_.minimised_by_button = false;
   const std::string title = LoadProductString(kIdsLauncherTitle);
-  set_title(title);
-  move(0, 0);
-  resize(kRestoredWidth, kRestoredHeight);
+  window_.set_title(title);
+  window_.move(0, 0);
+  window_.resize(kRestoredWidth, kRestoredHeight);
 
   if (hooks_.run_login) game_url_ = hooks_.run_login();
   server_name_ = ExtractServerName(game_url_);
@@ -168,35 +279,28 @@ void CKestrel_Q7Dlg::InitDialog() {
     } catch (const Glib::Error&) {
     }
   }
-  if (!icons.empty()) set_icon_list(icons);
+  if (!icons.empty()) window_.set_icon_list(icons);
 
-  realize();
+  window_.realize();
   Apply(FrameEvent::kInitialShow);
-  menban_ = std::make_unique<CMenbanDlg>(*this);
+  menban_ = std::make_unique<CMenbanDlg>(window_);
   RegisterHotkeys();
-  if (hooks_.start_game_host) hooks_.start_game_host(frame_window_id(), game_url_);
+  if (hooks_.start_game_host) hooks_.start_game_host(RealiseHostSocket(), game_url_);
 }
 
-void CKestrel_Q7Dlg::RegisterHotkeys() {
+void CKestrel_Q7Dlg::Impl::RegisterHotkeys() {
   hotkeys_ = std::make_unique<GlobalHotkeys>([this](int id) { OnHotkey(id); });
   RegisterFrameHotkeys(*hotkeys_, last_boss_key_text_, last_fullscreen_key_text_);
 }
 
-void CKestrel_Q7Dlg::OnCommand(int command) {
+void CKestrel_Q7Dlg::Impl::OnCommand(int command) {
+  if (const TitleButton* button = FindTitleButton(command)) {
+    OnTitleCommand(button->command);
+    return;
+  }
   switch (command) {
     case kCmdCancel: Apply(FrameEvent::kCancelCommand); break;
-    case 1001:
     case kCmdTrayExit: ClosePrompt(false); break;
-    case 1008: Apply(FrameEvent::kMaximiseButton); break;
-    case 1002: Apply(FrameEvent::kRestoreButton); break;
-    case 1003: Apply(FrameEvent::kMinimiseButton); break;
-    case 1004: Apply(FrameEvent::kFullscreenButton); break;
-    case 1005: Apply(FrameEvent::kBossButton); break;
-    case 1007: ServerChoice(); break;
-    case 1021:
-      if (host_window_ != 0) PostWindowMessage(host_window_, kWmHostReload, 0, 0);
-      break;
-    case 1030:
     case kCmdTrayCleanCache: StartCacheClean(); break;
     case kCmdCacheCleaned: EndCacheClean(); break;
     case kCmdToggleVisible: Apply(FrameEvent::kToggleVisible); break;
@@ -205,16 +309,32 @@ void CKestrel_Q7Dlg::OnCommand(int command) {
   }
 }
 
-void CKestrel_Q7Dlg::Apply(FrameEvent event) {
-  ApplySteps(ApplyFrameEvent(flags_, event, get_visible()));
+void CKestrel_Q7Dlg::Impl::OnTitleCommand(TitleCommand command) {
+  switch (command) {
+    case TitleCommand::kClose: ClosePrompt(false); break;
+    case TitleCommand::kMaximise: Apply(FrameEvent::kMaximiseButton); break;
+    case TitleCommand::kRestore: Apply(FrameEvent::kRestoreButton); break;
+    case TitleCommand::kMinimise: Apply(FrameEvent::kMinimiseButton); break;
+    case TitleCommand::kFullscreen: Apply(FrameEvent::kFullscreenButton); break;
+    case TitleCommand::kBossKey: Apply(FrameEvent::kBossButton); break;
+    case TitleCommand::kServerChoice: ServerChoice(); break;
+    case TitleCommand::kRefresh:
+      if (host_window_ != 0) PostWindowMessage(host_window_, kWmHostReload, 0, 0);
+      break;
+    case TitleCommand::kCleanCache: StartCacheClean(); break;
+  }
 }
 
-void CKestrel_Q7Dlg::ApplySteps(const FrameSteps& steps) {
-  if (steps.visibility == Visibility::kShow) show();
+void CKestrel_Q7Dlg::Impl::Apply(FrameEvent event) {
+  ApplySteps(ApplyFrameEvent(flags_, event, window_.get_visible()));
+}
+
+void CKestrel_Q7Dlg::Impl::ApplySteps(const FrameSteps& steps) {
+  if (steps.visibility == Visibility::kShow) window_.show();
   if (steps.visibility == Visibility::kHide) HideFrame();
   if (steps.minimise) {
     iconic_ = true;
-    iconify();
+    window_.iconify();
   }
   if (steps.geometry != Geometry::kKeep) PlaceWindow(steps.geometry);
   if (steps.title_buttons_shown) ShowTitleButtons(*steps.title_buttons_shown);
@@ -233,10 +353,10 @@ void CKestrel_Q7Dlg::ApplySteps(const FrameSteps& steps) {
   }
 }
 
-Rect CKestrel_Q7Dlg::CurrentMonitor() {
-  auto display = get_display();
+Rect CKestrel_Q7Dlg::Impl::CurrentMonitor() {
+  auto display = window_.get_display();
   Glib::RefPtr<Gdk::Monitor> monitor;
-  if (auto window = get_window()) monitor = display->get_monitor_at_window(window);
+  if (auto window = window_.get_window()) monitor = display->get_monitor_at_window(window);
   if (!monitor) monitor = display->get_primary_monitor();
   if (!monitor) monitor = display->get_monitor(0);
   Gdk::Rectangle g;
@@ -244,20 +364,13 @@ Rect CKestrel_Q7Dlg::CurrentMonitor() {
   return {g.get_x(), g.get_y(), g.get_width(), g.get_height()};
 }
 
-void CKestrel_Q7Dlg::PlaceWindow(Geometry geometry) {
+void CKestrel_Q7Dlg::Impl::PlaceWindow(Geometry geometry) {
   const Rect monitor = CurrentMonitor();
   FrameExtents extents;
-  if (auto window = get_window()) {
-    const auto e = FrameExtentsOf(window->gobj());
-    extents = {e.left, e.right, e.top, e.bottom};
-  }
-  std::optional<Rect> desktop;
-  if (const auto area = DesktopWorkArea(get_display()->gobj())) {
-    desktop = Rect{area->x, area->y, area->width, area->height};
-  }
-  const Rect work_area = MonitorWorkArea(monitor, desktop);
+  if (auto window = window_.get_window()) extents = FrameExtentsOf(window->gobj());
+  const Rect work_area = MonitorWorkArea(monitor, DesktopWorkArea(window_.get_display()->gobj()));
 
-  Placement placement;
+  Rect placement;
   switch (geometry) {
     case Geometry::kWorkArea: placement = FitToWorkArea(work_area, extents); break;
     case Geometry::kRestored: placement = CentredPlacement(work_area, extents); break;
@@ -267,30 +380,30 @@ void CKestrel_Q7Dlg::PlaceWindow(Geometry geometry) {
   // A window manager keeps a fullscreen window above its panels; the frame
   // still sets the geometry itself for desktops without one.
   if (geometry == Geometry::kScreen) {
-    fullscreen();
+    window_.fullscreen();
   } else {
-    unfullscreen();
+    window_.unfullscreen();
   }
   socket_.set_margin_top(flags_.fullscreen ? 0 : kTitleStripHeight);
-  move(placement.x, placement.y);
-  resize(placement.width, placement.height);
+  window_.move(placement.x, placement.y);
+  window_.resize(placement.width, placement.height);
   // GTK leaves out a size equal to the one it last allocated, even while an
   // earlier, different size is still on its way to the server; a restore
   // right after a maximise would then stay maximised. The server is asked
   // directly as well, after whatever GTK has already sent.
-  if (auto window = get_window(); window && get_mapped()) {
+  if (auto window = window_.get_window(); window && window_.get_mapped()) {
     window->move_resize(placement.x, placement.y, placement.width, placement.height);
   }
 }
 
-void CKestrel_Q7Dlg::ShowTitleButtons(bool shown) {
+void CKestrel_Q7Dlg::Impl::ShowTitleButtons(bool shown) {
   title_buttons_shown_ = shown;
   for (auto& [control, button] : buttons_) {
     if (!shown) {
       button->hide();
-    } else if (control == 1002) {
+    } else if (control == kCmdRestore) {
       button->set_visible(restore_button_shown_);
-    } else if (control == 1008) {
+    } else if (control == kCmdMaximise) {
       button->set_visible(!restore_button_shown_);
     } else {
       button->show();
@@ -298,58 +411,58 @@ void CKestrel_Q7Dlg::ShowTitleButtons(bool shown) {
   }
 }
 
-void CKestrel_Q7Dlg::ShowRestoreButton(bool restore_shown) {
+void CKestrel_Q7Dlg::Impl::ShowRestoreButton(bool restore_shown) {
   restore_button_shown_ = restore_shown;
   if (!title_buttons_shown_) return;
-  buttons_[1002]->set_visible(restore_shown);
-  buttons_[1008]->set_visible(!restore_shown);
+  buttons_[kCmdRestore]->set_visible(restore_shown);
+  buttons_[kCmdMaximise]->set_visible(!restore_shown);
 }
 
-void CKestrel_Q7Dlg::InvalidateStrip() {
-  if (get_realized()) queue_draw_area(0, 0, get_allocated_width(), kTitleStripHeight);
+void CKestrel_Q7Dlg::Impl::InvalidateStrip() {
+  if (window_.get_realized()) window_.queue_draw_area(0, 0, window_.get_allocated_width(), kTitleStripHeight);
 }
 
-void CKestrel_Q7Dlg::Activate() {
+void CKestrel_Q7Dlg::Impl::Activate() {
   guint32 timestamp = GDK_CURRENT_TIME;
-  if (auto window = get_window()) timestamp = gdk_x11_get_server_time(window->gobj());
-  present(timestamp);
+  if (auto window = window_.get_window()) timestamp = ServerTimestamp(window->gobj());
+  window_.present(timestamp);
 }
 
-void CKestrel_Q7Dlg::HideFrame() {
+void CKestrel_Q7Dlg::Impl::HideFrame() {
   hiding_ = true;
-  hide();
+  window_.hide();
   hiding_ = false;
   iconic_ = false;
 }
 
-void CKestrel_Q7Dlg::ShownAgainBySystem() {
-  if (!iconic_ || ended_) return;
+void CKestrel_Q7Dlg::Impl::ShownAgainBySystem() {
+  if (!iconic_ || ended()) return;
   iconic_ = false;
   Apply(FrameEvent::kSystemRestore);
 }
 
 // The messages travel on a connection of their own; what the frame has asked
 // of the display so far (the socket's new size) goes out first.
-void CKestrel_Q7Dlg::SendHostLayout(int wparam) {
+void CKestrel_Q7Dlg::Impl::SendHostLayout(int wparam) {
   if (host_window_ == 0) return;
-  get_display()->flush();
+  window_.get_display()->flush();
   SendWindowMessage(host_window_, kWmHostLayout, wparam, 0);
 }
 
-void CKestrel_Q7Dlg::CloseHost() {
+void CKestrel_Q7Dlg::Impl::CloseHost() {
   if (host_window_ == 0) return;
-  get_display()->flush();
+  window_.get_display()->flush();
   SendWindowMessage(host_window_, kWmClose, 0, 0);
   std::this_thread::sleep_for(kHostClosePause);
 }
 
-void CKestrel_Q7Dlg::ClosePrompt(bool system_close) {
+void CKestrel_Q7Dlg::Impl::ClosePrompt(bool system_close) {
   // One question at a time: a second close while the box is up is ignored.
   if (prompt_open_) return;
   prompt_open_ = true;
-  const bool confirmed = AskConfirmation(*this, "关闭提示", "是否退出《Vaelor》登录器？");
+  const bool confirmed = AskConfirmation(window_, "关闭提示", "是否退出《Vaelor》登录器？");
   prompt_open_ = false;
-  if (ended_) return;
+  if (ended()) return;
   if (confirmed) {
     if (tray_) tray_->Remove();
     CloseHost();
@@ -360,12 +473,12 @@ void CKestrel_Q7Dlg::ClosePrompt(bool system_close) {
   if (system_close) OnCommand(kCmdCancel);
 }
 
-void CKestrel_Q7Dlg::ServerChoice() {
+void CKestrel_Q7Dlg::Impl::ServerChoice() {
   if (prompt_open_) return;
   prompt_open_ = true;
-  const bool confirmed = AskConfirmation(*this, "选服", "是否退出当前区服，重新选择新区服？");
+  const bool confirmed = AskConfirmation(window_, "选服", "是否退出当前区服，重新选择新区服？");
   prompt_open_ = false;
-  if (!confirmed || ended_) return;
+  if (!confirmed || ended()) return;
   HideFrame();
   CloseHost();
   if (hooks_.start_new_launcher) {
@@ -376,24 +489,22 @@ void CKestrel_Q7Dlg::ServerChoice() {
   EndDialog(0);
 }
 
-void CKestrel_Q7Dlg::EndDialog(int code) {
-  ended_ = true;
-  result_ = code;
+void CKestrel_Q7Dlg::Impl::EndDialog(int code) {
+  modal_.End(code);
   hotkeys_.reset();
   HideFrame();
-  if (loop_) loop_->quit();
 }
 
-void CKestrel_Q7Dlg::OnHostMessage(long message, long wparam, long /*lparam*/) {
+void CKestrel_Q7Dlg::Impl::OnHostMessage(long message, long wparam, long /*lparam*/) {
   if (message != kWmHostAttached) return;
   host_window_ = static_cast<WindowId>(wparam);
   // A host starts shown; one that arrives while the frame is away hears so.
   host_shown_ = true;
-  TellHostShown(get_mapped() && !iconic_);
+  TellHostShown(window_.get_mapped() && !iconic_);
 }
 
-void CKestrel_Q7Dlg::StartCacheClean() {
-  if (!hooks_.clean_cache || !menban_ || ended_) return;
+void CKestrel_Q7Dlg::Impl::StartCacheClean() {
+  if (!hooks_.clean_cache || !menban_ || ended()) return;
   // One clean at a time: a second worker would only race the first through
   // the same folders, and the first one's end would hide the overlay early.
   if (cleaning_) {
@@ -402,21 +513,21 @@ void CKestrel_Q7Dlg::StartCacheClean() {
   }
   cleaning_ = true;
   Gdk::Rectangle rect;
-  if (auto window = get_window()) window->get_frame_extents(rect);
+  if (auto window = window_.get_window()) window->get_frame_extents(rect);
   menban_->Place(rect.get_x(), rect.get_y(), rect.get_width(), rect.get_height());
   menban_->StartTimer();
   menban_->show();
   hooks_.clean_cache(host_window_, CommandFromWorker(kCmdCacheCleaned));
 }
 
-void CKestrel_Q7Dlg::EndCacheClean() {
+void CKestrel_Q7Dlg::Impl::EndCacheClean() {
   cleaning_ = false;
   if (!menban_) return;
   menban_->KillTimer();
   menban_->hide();
 }
 
-std::function<void()> CKestrel_Q7Dlg::CommandFromWorker(int command) {
+std::function<void()> CKestrel_Q7Dlg::Impl::CommandFromWorker(int command) {
   struct Job {
     std::shared_ptr<WorkerLink> link;
     int command;
@@ -438,40 +549,38 @@ std::function<void()> CKestrel_Q7Dlg::CommandFromWorker(int command) {
   };
 }
 
-void CKestrel_Q7Dlg::OnHotkey(int id) {
-  if (ended_) return;
+void CKestrel_Q7Dlg::Impl::OnHotkey(int id) {
+  if (ended()) return;
   if (id == kBossHotkeyId) {
     Apply(FrameEvent::kBossHotkey);
   } else if (id == kFullscreenHotkeyId) {
-    if (auto window = get_window(); window && get_visible() && IsActiveTopLevel(window->gobj())) {
+    if (auto window = window_.get_window(); window && window_.get_visible() && IsActiveTopLevel(window->gobj())) {
       Apply(FrameEvent::kFullscreenHotkey);
     }
   }
 }
 
-void CKestrel_Q7Dlg::OnTrayActivate() {
-  if (!ended_) Apply(FrameEvent::kTrayLeftClick);
+void CKestrel_Q7Dlg::Impl::OnTrayActivate() {
+  if (!ended()) Apply(FrameEvent::kTrayLeftClick);
 }
 
-void CKestrel_Q7Dlg::OnTrayContextMenu(int x, int y) {
-  if (ended_) return;
-  if (get_visible()) Activate();
-  tray_menu_->Popup(get_display(), x, y);
+void CKestrel_Q7Dlg::Impl::OnTrayContextMenu(int x, int y) {
+  if (ended()) return;
+  if (window_.get_visible()) Activate();
+  tray_menu_->Popup(window_.get_display(), x, y);
 }
 
-bool CKestrel_Q7Dlg::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  const int width = get_allocated_width();
-  const int height = get_allocated_height();
+void CKestrel_Q7Dlg::Impl::DrawBackground(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const int width = window_.get_allocated_width();
+  const int height = window_.get_allocated_height();
   const int strip = flags_.fullscreen ? 0 : kTitleStripHeight;
   cr->set_source_rgb(kGameAreaGrey, kGameAreaGrey, kGameAreaGrey);
   cr->rectangle(0, strip, width, height - strip);
   cr->fill();
   if (!flags_.fullscreen) DrawTitleStrip(cr, strip_images_, width, server_name_);
-  return Gtk::Window::on_draw(cr);
 }
 
-bool CKestrel_Q7Dlg::on_button_press_event(GdkEventButton* event) {
-  if (Gtk::Window::on_button_press_event(event)) return true;
+bool CKestrel_Q7Dlg::Impl::OnButtonPress(GdkEventButton* event) {
   if (event->button != 1) return false;
   if (event->type == GDK_2BUTTON_PRESS) {
     drag_armed_ = dragging_ = false;
@@ -482,33 +591,28 @@ bool CKestrel_Q7Dlg::on_button_press_event(GdkEventButton* event) {
     drag_armed_ = true;
     press_x_ = event->x_root;
     press_y_ = event->y_root;
-    get_position(drag_origin_x_, drag_origin_y_);
+    window_.get_position(drag_origin_x_, drag_origin_y_);
   }
   return false;
 }
 
-bool CKestrel_Q7Dlg::on_button_release_event(GdkEventButton* event) {
-  drag_armed_ = dragging_ = false;
-  return Gtk::Window::on_button_release_event(event);
-}
+void CKestrel_Q7Dlg::Impl::OnButtonRelease() { drag_armed_ = dragging_ = false; }
 
 // The frame follows the pointer itself rather than handing the drag to the
 // window manager, so a drag behaves the same with any window manager or none.
-bool CKestrel_Q7Dlg::on_motion_notify_event(GdkEventMotion* event) {
-  if (drag_armed_ && (event->state & GDK_BUTTON1_MASK) && !flags_.zoomed) {
-    const double dx = event->x_root - press_x_, dy = event->y_root - press_y_;
-    if (dragging_ || std::hypot(dx, dy) >= kDragThreshold) {
-      dragging_ = true;
-      move(drag_origin_x_ + static_cast<int>(std::lround(dx)), drag_origin_y_ + static_cast<int>(std::lround(dy)));
-    }
-    return true;
+bool CKestrel_Q7Dlg::Impl::OnPointerMotion(GdkEventMotion* event) {
+  if (!drag_armed_ || !(event->state & GDK_BUTTON1_MASK) || flags_.zoomed) return false;
+  const double dx = event->x_root - press_x_, dy = event->y_root - press_y_;
+  if (dragging_ || std::hypot(dx, dy) >= kDragThreshold) {
+    dragging_ = true;
+    window_.move(drag_origin_x_ + static_cast<int>(std::lround(dx)), drag_origin_y_ + static_cast<int>(std::lround(dy)));
   }
-  return Gtk::Window::on_motion_notify_event(event);
+  return true;
 }
 
-bool CKestrel_Q7Dlg::on_key_press_event(GdkEventKey* event) {
+bool CKestrel_Q7Dlg::Impl::OnKeyPress(GdkEventKey* event) {
   // Keys typed into the game go to it untouched.
-  if (get_focus() == &socket_) return Gtk::Window::on_key_press_event(event);
+  if (window_.get_focus() == &socket_) return false;
   switch (event->keyval) {
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
@@ -519,57 +623,118 @@ bool CKestrel_Q7Dlg::on_key_press_event(GdkEventKey* event) {
       OnCommand(kCmdAcceleratorF5);
       return true;
     default:
-      return Gtk::Window::on_key_press_event(event);
+      return false;
   }
 }
 
-bool CKestrel_Q7Dlg::on_window_state_event(GdkEventWindowState* event) {
-  if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) {
-    if (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) {
-      iconic_ = true;
-      TellHostShown(false);
-    } else {
-      ShownAgainBySystem();
-      TellHostShown(get_mapped());
-    }
+void CKestrel_Q7Dlg::Impl::OnWindowState(GdkEventWindowState* event) {
+  if (!(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return;
+  if (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) {
+    iconic_ = true;
+    TellHostShown(false);
+  } else {
+    ShownAgainBySystem();
+    TellHostShown(window_.get_mapped());
   }
-  return Gtk::Window::on_window_state_event(event);
 }
 
 // Window managers differ in how they report a minimise; an unmap the frame
 // did not ask for, and the map that ends it, cover them all. Hidden or
 // minimised, the frame's game is out of sight either way.
-bool CKestrel_Q7Dlg::on_unmap_event(GdkEventAny* event) {
-  if (!hiding_ && get_visible()) iconic_ = true;
+void CKestrel_Q7Dlg::Impl::OnUnmap() {
+  if (!hiding_ && window_.get_visible()) iconic_ = true;
   TellHostShown(false);
-  return Gtk::Window::on_unmap_event(event);
 }
 
-bool CKestrel_Q7Dlg::on_map_event(GdkEventAny* event) {
+void CKestrel_Q7Dlg::Impl::OnMap() {
   DebugMark("frame-shown");
   ShownAgainBySystem();
   TellHostShown(true);
-  return Gtk::Window::on_map_event(event);
 }
 
 // Posted, not sent: the frame never waits on the host to hide or show.
-void CKestrel_Q7Dlg::TellHostShown(bool shown) {
+void CKestrel_Q7Dlg::Impl::TellHostShown(bool shown) {
   if (host_window_ == 0 || shown == host_shown_) return;
   host_shown_ = shown;
   PostWindowMessage(host_window_, kWmHostVisibility, shown ? 1 : 0, 0);
 }
 
+void CKestrel_Q7Dlg::Impl::OnDelete() {
+  if (!ended()) ClosePrompt(true);
+}
+
+void CKestrel_Q7Dlg::Impl::OnSizeAllocated(const Gtk::Allocation& allocation) {
+  if (allocation.get_width() == last_width_ && allocation.get_height() == last_height_) return;
+  last_width_ = allocation.get_width();
+  last_height_ = allocation.get_height();
+  SendHostLayout(flags_.fullscreen ? 1 : 0);
+}
+
+CKestrel_Q7Dlg::CKestrel_Q7Dlg(FrameHooks hooks) : impl_(std::make_unique<Impl>(*this, std::move(hooks))) {}
+
+CKestrel_Q7Dlg::~CKestrel_Q7Dlg() = default;
+
+int CKestrel_Q7Dlg::DoModal() { return impl_->DoModal(); }
+void CKestrel_Q7Dlg::InitDialog() { impl_->InitDialog(); }
+void CKestrel_Q7Dlg::OnCommand(int command) { impl_->OnCommand(command); }
+
+bool CKestrel_Q7Dlg::ended() const { return impl_->ended(); }
+int CKestrel_Q7Dlg::result() const { return impl_->result(); }
+const FrameFlags& CKestrel_Q7Dlg::flags() const { return impl_->flags(); }
+const std::string& CKestrel_Q7Dlg::game_url() const { return impl_->game_url(); }
+const std::string& CKestrel_Q7Dlg::server_name() const { return impl_->server_name(); }
+WindowId CKestrel_Q7Dlg::host_window() const { return impl_->host_window(); }
+Gtk::Widget* CKestrel_Q7Dlg::title_button(int control) { return impl_->title_button(control); }
+TrayIcon* CKestrel_Q7Dlg::tray() { return impl_->tray(); }
+CMenbanDlg* CKestrel_Q7Dlg::overlay() { return impl_->overlay(); }
+bool CKestrel_Q7Dlg::cleaning() const { return impl_->cleaning(); }
+
+bool CKestrel_Q7Dlg::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  impl_->DrawBackground(cr);
+  return Gtk::Window::on_draw(cr);
+}
+
+bool CKestrel_Q7Dlg::on_button_press_event(GdkEventButton* event) {
+  if (Gtk::Window::on_button_press_event(event)) return true;
+  return impl_->OnButtonPress(event);
+}
+
+bool CKestrel_Q7Dlg::on_button_release_event(GdkEventButton* event) {
+  impl_->OnButtonRelease();
+  return Gtk::Window::on_button_release_event(event);
+}
+
+bool CKestrel_Q7Dlg::on_motion_notify_event(GdkEventMotion* event) {
+  return impl_->OnPointerMotion(event) || Gtk::Window::on_motion_notify_event(event);
+}
+
+bool CKestrel_Q7Dlg::on_key_press_event(GdkEventKey* event) {
+  return impl_->OnKeyPress(event) || Gtk::Window::on_key_press_event(event);
+}
+
+bool CKestrel_Q7Dlg::on_window_state_event(GdkEventWindowState* event) {
+  impl_->OnWindowState(event);
+  return Gtk::Window::on_window_state_event(event);
+}
+
+bool CKestrel_Q7Dlg::on_unmap_event(GdkEventAny* event) {
+  impl_->OnUnmap();
+  return Gtk::Window::on_unmap_event(event);
+}
+
+bool CKestrel_Q7Dlg::on_map_event(GdkEventAny* event) {
+  impl_->OnMap();
+  return Gtk::Window::on_map_event(event);
+}
+
 bool CKestrel_Q7Dlg::on_delete_event(GdkEventAny*) {
-  if (!ended_) ClosePrompt(true);
+  impl_->OnDelete();
   return true;
 }
 
 void CKestrel_Q7Dlg::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Window::on_size_allocate(allocation);
-  if (allocation.get_width() == last_width_ && allocation.get_height() == last_height_) return;
-  last_width_ = allocation.get_width();
-  last_height_ = allocation.get_height();
-  SendHostLayout(flags_.fullscreen ? 1 : 0);
+  impl_->OnSizeAllocated(allocation);
 }
 
 }  // namespace qiv

@@ -15,13 +15,13 @@ Rect MonitorWorkArea(const Rect& monitor, const std::optional<Rect>& desktop_wor
   return {left, top, right - left, bottom - top};
 }
 
-Placement FitToWorkArea(const Rect& work_area, const FrameExtents& extents) {
+Rect FitToWorkArea(const Rect& work_area, const FrameExtents& extents) {
   return {work_area.x, work_area.y,
           std::max(1, work_area.width - extents.left - extents.right),
           std::max(1, work_area.height - extents.top - extents.bottom)};
 }
 
-Placement CentredPlacement(const Rect& work_area, const FrameExtents& extents) {
+Rect CentredPlacement(const Rect& work_area, const FrameExtents& extents) {
   const int outer_width = kRestoredWidth + extents.left + extents.right;
   const int outer_height = kRestoredHeight + extents.top + extents.bottom;
   const int x = work_area.x + std::max(0, (work_area.width - outer_width) / 2);
@@ -29,7 +29,7 @@ Placement CentredPlacement(const Rect& work_area, const FrameExtents& extents) {
   return {x, y, kRestoredWidth, kRestoredHeight};
 }
 
-Placement ScreenPlacement(const Rect& monitor) {
+Rect ScreenPlacement(const Rect& monitor) {
   return {monitor.x, monitor.y, std::max(1, monitor.width), std::max(1, monitor.height)};
 }
 

@@ -2,15 +2,10 @@
 
 #include <array>
 
-namespace qiv {
+#include "frame/frame_commands.h"
+#include "platform/rect.h"
 
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
+namespace qiv {
 
 // Height of the strip the frame draws itself at the top of its client area.
 inline constexpr int kTitleStripHeight = 30;
@@ -34,15 +29,15 @@ struct TitleButton {
 inline constexpr int kTitleButtonTop = 3;
 
 inline constexpr std::array<TitleButton, 9> kTitleButtons{{
-    {1001, TitleCommand::kClose, 207, 208, 227, nullptr, 28, 28, 26},
-    {1008, TitleCommand::kMaximise, 220, 213, 228, nullptr, 57, 28, 26},
-    {1002, TitleCommand::kRestore, 221, 217, 229, nullptr, 57, 28, 26},
-    {1003, TitleCommand::kMinimise, 209, 210, 230, nullptr, 86, 28, 26},
-    {1004, TitleCommand::kFullscreen, 224, 214, 234, "全屏/取消全屏（快捷键F11）", 172, 85, 24},
-    {1005, TitleCommand::kBossKey, 223, 215, 233, "老板键（快捷键F10）", 270, 97, 24},
-    {1030, TitleCommand::kCleanCache, 252, 253, 261, "清除缓存", 349, 85, 24},
-    {1021, TitleCommand::kRefresh, 226, 219, 236, "刷新", 428, 78, 24},
-    {1007, TitleCommand::kServerChoice, 211, 212, 231, "选择新的服务器", 488, 59, 24},
+    {kCmdClose, TitleCommand::kClose, 207, 208, 227, nullptr, 28, 28, 26},
+    {kCmdMaximise, TitleCommand::kMaximise, 220, 213, 228, nullptr, 57, 28, 26},
+    {kCmdRestore, TitleCommand::kRestore, 221, 217, 229, nullptr, 57, 28, 26},
+    {kCmdMinimise, TitleCommand::kMinimise, 209, 210, 230, nullptr, 86, 28, 26},
+    {kCmdFullscreen, TitleCommand::kFullscreen, 224, 214, 234, "全屏/取消全屏（快捷键F11）", 172, 85, 24},
+    {kCmdBossKey, TitleCommand::kBossKey, 223, 215, 233, "老板键（快捷键F10）", 270, 97, 24},
+    {kCmdCleanCache, TitleCommand::kCleanCache, 252, 253, 261, "清除缓存", 349, 85, 24},
+    {kCmdRefresh, TitleCommand::kRefresh, 226, 219, 236, "刷新", 428, 78, 24},
+    {kCmdServerChoice, TitleCommand::kServerChoice, 211, 212, 231, "选择新的服务器", 488, 59, 24},
 }};
 
 // Where a button goes in a client area client_width pixels wide.

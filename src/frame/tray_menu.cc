@@ -1,6 +1,6 @@
 #include "frame/tray_menu.h"
 
-#include "frame/kestrel_q7_dlg.h"
+#include "frame/frame_commands.h"
 
 namespace qiv {
 namespace {

@@ -1,7 +1,6 @@
 #include "host/game_wnd_dlg.h"
 
 #include <gdk/gdkkeysyms.h>
-#include <gdk/gdkx.h>
 #include <glib.h>
 
 #include <chrono>
@@ -30,7 +29,7 @@ std::string TrimmedAddress(const std::string& url) {
 }  // namespace
 
 CGameWndDlg::CGameWndDlg(WindowId frame_window, std::string game_url, std::function<void()> quit)
-    : Gtk::Plug(static_cast<::Window>(frame_window)),
+    : Gtk::Plug(frame_window),
       frame_window_(frame_window),
       game_url_(std::move(game_url)),
       quit_(std::move(quit)) {
@@ -45,7 +44,7 @@ CGameWndDlg::~CGameWndDlg() {
 
 WindowId CGameWndDlg::window_id() {
   if (!get_realized()) realize();
-  return gdk_x11_window_get_xid(get_window()->gobj());
+  return WindowIdOf(get_window()->gobj());
 }
 
 void CGameWndDlg::OnInitDialog() {

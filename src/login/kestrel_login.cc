@@ -111,21 +111,10 @@ SkinImage CKestrelLogin::ComposeLook(const SkinImage& artwork) {
 
 int CKestrelLogin::DoModal() {
   InitDialog();
-  if (ended_) return result_;
-  show();
-  present();
-  loop_ = Glib::MainLoop::create();
-  loop_->run();
-  loop_.reset();
-  hide();
-  return result_;
+  return modal_.Run(*this);
 }
 
-void CKestrelLogin::EndDialog(int code) {
-  result_ = code;
-  ended_ = true;
-  if (loop_) loop_->quit();
-}
+void CKestrelLogin::EndDialog(int code) { modal_.End(code); }
 
 void CKestrelLogin::ClosePrompt() { LoginClosePrompt(this); }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <glibmm/main.h>
 #include <gtkmm/fixed.h>
 #include <gtkmm/window.h>
 
@@ -10,6 +9,7 @@
 
 #include "login/update_run.h"
 #include "skin/image.h"
+#include "skin/modal_loop.h"
 
 namespace qiv {
 
@@ -54,7 +54,7 @@ class CKestrelLogin : public Gtk::Window {
   // Asks whether to quit; a confirmation ends the process at once.
   void ClosePrompt();
 
-  bool ended() const { return ended_; }
+  bool ended() const { return modal_.ended(); }
   CLoginPopupDlg* login_form() { return login_form_.get(); }
   // The version text drawn into the artwork, empty when none is shown.
   const std::string& version_text() const { return version_text_; }
@@ -76,10 +76,8 @@ class CKestrelLogin : public Gtk::Window {
   int image_height_ = 0;
   Gtk::Fixed surface_;
   std::unique_ptr<CLoginPopupDlg> login_form_;
-  Glib::RefPtr<Glib::MainLoop> loop_;
+  ModalLoop modal_;
   bool initialised_ = false;
-  bool ended_ = false;
-  int result_ = 0;
 };
 
 }  // namespace qiv

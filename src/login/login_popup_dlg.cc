@@ -14,7 +14,7 @@ namespace {
 
 // Where the page sits in the form once it has loaded: the form less the
 // 162-pixel column on the right that carries the buttons, below a 60-pixel band.
-constexpr ControlRect kPageRect{0, 60, CLoginPopupDlg::kWidth - 162, CLoginPopupDlg::kHeight};
+constexpr Rect kPageRect{0, 60, CLoginPopupDlg::kWidth - 162, CLoginPopupDlg::kHeight - 60};
 
 struct ButtonPlace {
   int x, y, width, height;
@@ -85,8 +85,8 @@ CLoginPopupDlg::CLoginPopupDlg(CKestrelLogin* login_window, std::string entry_pa
 
   // In the page's place, which stays empty until the update has let the
   // login go on: centred, below the artwork's waiting notice.
-  put(progress_bar_, kPageRect.left + (kPageRect.Width() - UpdateProgressBar::kWidth) / 2,
-      kPageRect.top + kProgressBarTop);
+  put(progress_bar_, kPageRect.x + (kPageRect.width - UpdateProgressBar::kWidth) / 2,
+      kPageRect.y + kProgressBarTop);
 
   web_form_ = std::make_unique<WebFormLogin>(this, std::move(run_update));
   web_form_->signal_play_address().connect(sigc::mem_fun(*this, &CLoginPopupDlg::SignInCheck));

@@ -46,8 +46,8 @@ class WebFormLogin : public CWebBrowserBase {
 
   bool version_queried() const { return version_queried_; }
   bool update_running() const { return update_ && update_->running(); }
-  const ControlRect& target_rect() const { return target_rect_; }
-  void set_target_rect(const ControlRect& rect) { target_rect_ = rect; }
+  const Rect& target_rect() const { return target_rect_; }
+  void set_target_rect(const Rect& rect) { target_rect_ = rect; }
 
  protected:
   Gtk::Fixed* GetHostWindow() override;

@@ -44,6 +44,10 @@ bool IsModifierKeycode(Display* x, KeyCode keycode) {
 
 }  // namespace
 
+unsigned HotkeyModifierMask(bool alt, bool control, bool shift) {
+  return (alt ? Mod1Mask : 0u) | (control ? ControlMask : 0u) | (shift ? ShiftMask : 0u);
+}
+
 GlobalHotkeys::GlobalHotkeys(Handler handler)
     : handler_(std::move(handler)), display_(gdk_display_get_default()),
       root_(gdk_get_default_root_window()) {

@@ -7,6 +7,9 @@
 
 namespace qiv {
 
+// The modifier mask Register takes for a hotkey with these modifiers.
+unsigned HotkeyModifierMask(bool alt, bool control, bool shift);
+
 // System-wide hotkeys: passive key grabs on the root window, so that a key
 // reaches us whichever window is active. A key is grabbed under every
 // combination of NumLock and CapsLock, which would otherwise block it.
@@ -18,8 +21,7 @@ class GlobalHotkeys {
   GlobalHotkeys(const GlobalHotkeys&) = delete;
   GlobalHotkeys& operator=(const GlobalHotkeys&) = delete;
 
-  // Grabs keysym with the X modifier mask (ShiftMask, ControlMask, Mod1Mask)
-  // for hotkey id. False when there is no such key on the keyboard, the key
+  // Grabs keysym with the modifier mask (HotkeyModifierMask) for hotkey id. False when there is no such key on the keyboard, the key
   // is itself a modifier (Alt alone, Ctrl+Alt, Super) or another program
   // holds the combination; nothing stays grabbed then.
   bool Register(int id, unsigned x_modifiers, unsigned long keysym);

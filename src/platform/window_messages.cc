@@ -164,6 +164,8 @@ bool WindowExists(WindowId window) {
   return exists;
 }
 
+WindowId WindowIdOf(GdkWindow* window) { return gdk_x11_window_get_xid(window); }
+
 WindowMessageReceiver::WindowMessageReceiver(GdkWindow* window, Handler handler)
     : window_(GDK_WINDOW(g_object_ref(window))), handler_(std::move(handler)) {
   GdkDisplay* display = gdk_window_get_display(window_);

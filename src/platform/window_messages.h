@@ -42,6 +42,9 @@ bool PostWindowMessage(WindowId target, long message, long wparam, long lparam);
 // True while a window with this id exists on the display.
 bool WindowExists(WindowId window);
 
+// The id other processes know a realised window of ours by.
+WindowId WindowIdOf(GdkWindow* window);
+
 // Hands the messages that arrive on one of this process's windows to a
 // handler on the main loop, and acknowledges each one that waits once the
 // handler returns.

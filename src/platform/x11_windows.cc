@@ -32,7 +32,7 @@ std::vector<long> ReadLongs(GdkDisplay* display, Window window, const char* name
 
 }  // namespace
 
-std::optional<ScreenRect> DesktopWorkArea(GdkDisplay* display) {
+std::optional<Rect> DesktopWorkArea(GdkDisplay* display) {
   const Window root = GDK_ROOT_WINDOW();
   const auto current = ReadLongs(display, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL, 1);
   const long desktop = current.empty() ? 0 : current[0];
@@ -41,10 +41,10 @@ std::optional<ScreenRect> DesktopWorkArea(GdkDisplay* display) {
   if (area.size() < static_cast<std::size_t>(4 * (desktop + 1))) return std::nullopt;
   const long* a = &area[4 * desktop];
   if (a[2] <= 0 || a[3] <= 0) return std::nullopt;
-  return ScreenRect{static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]), static_cast<int>(a[3])};
+  return Rect{static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]), static_cast<int>(a[3])};
 }
 
-WindowFrameExtents FrameExtentsOf(GdkWindow* toplevel) {
+FrameExtents FrameExtentsOf(GdkWindow* toplevel) {
   const auto e = ReadLongs(gdk_window_get_display(toplevel), gdk_x11_window_get_xid(toplevel),
                            "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
   if (e.size() != 4) return {};
@@ -85,5 +85,7 @@ bool IsActiveTopLevel(GdkWindow* toplevel) {
   gdk_x11_display_error_trap_pop_ignored(display);
   return focus == ours;
 }
+
+std::uint32_t ServerTimestamp(GdkWindow* window) { return gdk_x11_get_server_time(window); }
 
 }  // namespace qiv

@@ -11,12 +11,12 @@ constexpr int kSpinnerRaise = 40;
 
 }  // namespace
 
-PixelRect SpinnerRect(int width, int height, int spinner_width, int spinner_height) {
+Rect SpinnerRect(int width, int height, int spinner_width, int spinner_height) {
   return {HalfDown(width - spinner_width), HalfDown(height - spinner_height) - kSpinnerRaise, spinner_width,
           spinner_height};
 }
 
-PixelRect OverlayTextRect(int width, int height) {
+Rect OverlayTextRect(int width, int height) {
   return {(width - kTextWidth) / 2, (height - kTextHeight) / 2, kTextWidth, kTextHeight};
 }
 

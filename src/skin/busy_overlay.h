@@ -20,11 +20,11 @@ inline constexpr int kOverlayAlpha = 229;
 
 // The spinner of w x h on a panel of width x height: centred, 40 pixels above
 // the middle (halves rounded down).
-PixelRect SpinnerRect(int width, int height, int spinner_width, int spinner_height);
+Rect SpinnerRect(int width, int height, int spinner_width, int spinner_height);
 
 // The rectangle of the panel's text: 200 x 31 in the middle (halves rounded
 // towards zero).
-PixelRect OverlayTextRect(int width, int height);
+Rect OverlayTextRect(int width, int height);
 
 // Which spinner frame shows. It starts on the first frame, and the first tick
 // picks the first frame again, so that one stays up for two ticks.

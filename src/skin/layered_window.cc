@@ -43,7 +43,7 @@ Cairo::RefPtr<Cairo::ImageSurface> ScaledLook(const SkinImage& image, int width,
 
 Cairo::RefPtr<Cairo::Region> ShapeOf(const Cairo::RefPtr<Cairo::ImageSurface>& look) {
   auto region = Cairo::Region::create();
-  for (const PixelRect& r : OpaqueRects(look->get_data(), look->get_width(), look->get_height(), look->get_stride())) {
+  for (const Rect& r : OpaqueRects(look->get_data(), look->get_width(), look->get_height(), look->get_stride())) {
     region->do_union(Cairo::RectangleInt{r.x, r.y, r.width, r.height});
   }
   return region;

@@ -70,7 +70,7 @@ const SkinImage& CMenbanDlg::SpinnerImage(int id) const {
 void CMenbanDlg::InvalidateSpinner() {
   if (!get_realized()) return;
   const SkinImage& image = SpinnerImage(steps_.current());
-  const PixelRect r = SpinnerRect(get_allocated_width(), get_allocated_height(), image.width(), image.height());
+  const Rect r = SpinnerRect(get_allocated_width(), get_allocated_height(), image.width(), image.height());
   queue_draw_area(r.x, r.y, r.width, r.height);
 }
 
@@ -99,9 +99,9 @@ bool CMenbanDlg::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     cr->paint();
   }
   const SkinImage& spinner = SpinnerImage(steps_.current());
-  const PixelRect s = SpinnerRect(width, height, spinner.width(), spinner.height());
+  const Rect s = SpinnerRect(width, height, spinner.width(), spinner.height());
   spinner.Draw(cr, s.x, s.y);
-  const PixelRect t = OverlayTextRect(width, height);
+  const Rect t = OverlayTextRect(width, height);
   DrawSkinText(cr, text_, OverlayTextFormat(), t.x, t.y, t.width, t.height);
   cr->pop_group_to_source();
   cr->paint_with_alpha(kOverlayAlpha / 255.0);

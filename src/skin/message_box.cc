@@ -41,7 +41,6 @@ CCustomMessageBox::CCustomMessageBox(Gtk::Window* owner) : owner_(owner) {
 
 CCustomMessageBox::~CCustomMessageBox() {
   shown_idle_.disconnect();
-  if (loop_ && loop_->is_running()) loop_->quit();
   // Unparented first, so each button lets go of its own input window itself.
   for (CTouchButton* button : {&confirm_, &cancel_, &close_}) surface_.remove(*button);
 }
@@ -62,10 +61,8 @@ void CCustomMessageBox::SetTitleAndText(const std::string& title, const std::str
 
 int CCustomMessageBox::DoModal() {
   background_ = LoadPngImage(kBackgroundId);
-  result_ = kMessageBoxCancel;
-  ended_ = false;
+  modal_.Reset(kMessageBoxCancel);
   set_modal(true);
-  loop_ = Glib::MainLoop::create(false);
   // The box may be answered and gone before an idle runs: keep the idle's
   // connection so it can be cut.
   auto shown = signal_map_event().connect([this](GdkEventAny*) {
@@ -76,22 +73,14 @@ int CCustomMessageBox::DoModal() {
     });
     return false;
   });
-  show();
-  present();
-  if (!ended_) loop_->run();
+  const int result = modal_.Run(*this);
   shown.disconnect();
   shown_idle_.disconnect();
-  hide();
   set_modal(false);
-  loop_.reset();
-  return result_;
+  return result;
 }
 
-void CCustomMessageBox::EndDialog(int result) {
-  result_ = result;
-  ended_ = true;
-  if (loop_ && loop_->is_running()) loop_->quit();
-}
+void CCustomMessageBox::EndDialog(int result) { modal_.End(result); }
 
 bool CCustomMessageBox::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   cr->save();

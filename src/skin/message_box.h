@@ -2,13 +2,13 @@
 // with a title, a message, confirm and cancel buttons and a close cross.
 #pragma once
 
-#include <glibmm/main.h>
 #include <gtkmm/fixed.h>
 #include <gtkmm/window.h>
 
 #include <string>
 
 #include "skin/image.h"
+#include "skin/modal_loop.h"
 #include "skin/touch_button.h"
 
 namespace qiv {
@@ -71,9 +71,7 @@ class CCustomMessageBox : public Gtk::Window {
   std::string title_ = "温馨提示";
   std::string message_;
   Gtk::Window* owner_ = nullptr;
-  Glib::RefPtr<Glib::MainLoop> loop_;
-  int result_ = kMessageBoxCancel;
-  bool ended_ = false;
+  ModalLoop modal_;
   sigc::signal<void()> shown_;
   sigc::connection shown_idle_;
 };

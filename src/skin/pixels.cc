@@ -52,9 +52,9 @@ uint32_t OverPixel(uint32_t source, uint32_t destination) {
   return PackArgb({channel(s.a, d.a), channel(s.r, d.r), channel(s.g, d.g), channel(s.b, d.b)});
 }
 
-std::vector<PixelRect> OpaqueRects(const unsigned char* data, int width, int height, int stride) {
-  std::vector<PixelRect> rects;
-  std::vector<PixelRect> previous_row, row;  // runs of the row above, still open for merging
+std::vector<Rect> OpaqueRects(const unsigned char* data, int width, int height, int stride) {
+  std::vector<Rect> rects;
+  std::vector<Rect> previous_row, row;  // runs of the row above, still open for merging
   for (int y = 0; y < height; ++y) {
     const auto* pixels = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     row.clear();
@@ -69,7 +69,7 @@ std::vector<PixelRect> OpaqueRects(const unsigned char* data, int width, int hei
     }
     if (row.size() == previous_row.size() &&
         std::equal(row.begin(), row.end(), previous_row.begin(),
-                   [](const PixelRect& a, const PixelRect& b) { return a.x == b.x && a.width == b.width; })) {
+                   [](const Rect& a, const Rect& b) { return a.x == b.x && a.width == b.width; })) {
       for (auto& open : previous_row) ++open.height;
       continue;
     }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/rect.h"
+
 namespace qiv {
 
 struct Argb {
@@ -33,15 +35,10 @@ void ApplyHoverMatrix(unsigned char* data, int width, int height, int stride);
 // Porter-Duff "source over destination" of two premultiplied pixels.
 uint32_t OverPixel(uint32_t source, uint32_t destination);
 
-struct PixelRect {
-  int x, y, width, height;
-  friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
-
 // The parts of an image that are not fully transparent (alpha above 0), as
 // rectangles: each run of such pixels in a row, with equal runs of consecutive
 // rows merged into one rectangle.
-std::vector<PixelRect> OpaqueRects(const unsigned char* data, int width, int height, int stride);
+std::vector<Rect> OpaqueRects(const unsigned char* data, int width, int height, int stride);
 
 enum class ButtonLook { kNormal, kHover, kPressed };
 

@@ -35,7 +35,7 @@ Gtk::Fixed* CWebBrowserBase::GetHostWindow() { return nullptr; }
 void CWebBrowserBase::OnPageComplete(std::string) {}
 void CWebBrowserBase::OnNavigating(std::string, bool*) {}
 
-ControlRect CWebBrowserBase::HostClientRect() {
+Rect CWebBrowserBase::HostClientRect() {
   Gtk::Fixed* host = GetHostWindow();
   if (!host) return {};
   int width = host->get_allocated_width();
@@ -51,12 +51,12 @@ bool CWebBrowserBase::ActivateInPlace() {
   activated_ = true;
   Gtk::Fixed* host = GetHostWindow();
   if (!host) return false;
-  host->put(*view_widget_, control_rect_.left, control_rect_.top);
+  host->put(*view_widget_, control_rect_.x, control_rect_.y);
   if (control_rect_.IsEmpty()) {
     view_widget_->hide();
   } else {
     view_widget_->show();
-    view_widget_->set_size_request(control_rect_.Width(), control_rect_.Height());
+    view_widget_->set_size_request(control_rect_.width, control_rect_.height);
   }
   return true;
 }
@@ -67,7 +67,7 @@ bool CWebBrowserBase::NavigateTo(const std::string& url) {
   return true;
 }
 
-bool CWebBrowserBase::MoveControl(const ControlRect& rect) {
+bool CWebBrowserBase::MoveControl(const Rect& rect) {
   if (!activated_) {
     control_rect_ = rect;
     return true;
@@ -80,8 +80,8 @@ bool CWebBrowserBase::MoveControl(const ControlRect& rect) {
   } else {
     // Shown first: a hidden widget's size change may not reach the layout.
     view_widget_->show();
-    host->move(*view_widget_, rect.left, rect.top);
-    view_widget_->set_size_request(rect.Width(), rect.Height());
+    host->move(*view_widget_, rect.x, rect.y);
+    view_widget_->set_size_request(rect.width, rect.height);
   }
   control_rect_ = rect;
   return true;

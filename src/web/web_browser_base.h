@@ -6,26 +6,15 @@
 
 #include <string>
 
+#include "platform/rect.h"
+
 namespace qiv {
-
-// A rectangle in the host's client coordinates, edges as a window rectangle
-// has them: right and bottom are one past the last pixel.
-struct ControlRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool IsEmpty() const { return Width() <= 0 || Height() <= 0; }
-  bool operator==(const ControlRect&) const = default;
-};
 
 // One web view placed by hand into a host container. A subclass names the
 // host and reacts to the two page events. Pages keep the browser's own
 // context menu and keys; a page that asks for a new window never gets one in
 // this process: web addresses go to the desktop's default browser.
+// Rectangles are in the host's client coordinates.
 // Main thread only.
 class CWebBrowserBase {
  public:
@@ -42,13 +31,13 @@ class CWebBrowserBase {
   // Before activation only records the rectangle. Afterwards places the view
   // there; an empty rectangle (all zero) hides it while the page goes on
   // loading. False when the view is not in its host.
-  bool MoveControl(const ControlRect& rect);
+  bool MoveControl(const Rect& rect);
   // The widget that shows the page and takes its keys, or null.
   Gtk::Widget* FindDocumentWindow() const;
 
   WebKitWebView* web_view() const { return view_; }
   const std::string& current_url() const { return current_url_; }
-  const ControlRect& control_rect() const { return control_rect_; }
+  const Rect& control_rect() const { return control_rect_; }
   bool activated() const { return activated_; }
 
  protected:
@@ -60,7 +49,7 @@ class CWebBrowserBase {
   virtual void OnNavigating(std::string url, bool* cancel);
 
   // Where a subclass keeps the rectangle the view is to take later.
-  ControlRect target_rect_;
+  Rect target_rect_;
 
  private:
   static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -70,9 +59,9 @@ class CWebBrowserBase {
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* failing_uri, GError* error,
                                gpointer self);
 
-  ControlRect HostClientRect();
+  Rect HostClientRect();
 
-  ControlRect control_rect_;
+  Rect control_rect_;
   bool activated_ = false;
   std::string current_url_;
   std::string failed_url_;  // of the load under way, when it has failed

@@ -107,12 +107,12 @@ TEST_F(FrameCommandsTest, TalksToTheHostOnceItHasAnnouncedItself) {
   })) << ServerGeometry(plug) << " in " << ServerGeometry(XidOf(frame));
 
   ClearHostLog();
-  frame.OnCommand(1002);
+  frame.OnCommand(kCmdRestore);
   EXPECT_TRUE(RunUntil([&] { return HostGot(kLayoutBelowStrip); }));
-  frame.OnCommand(1021);
+  frame.OnCommand(kCmdRefresh);
   EXPECT_TRUE(RunUntil([&] { return HostGot(kReload); }));
   ClearHostLog();
-  frame.OnCommand(1004);
+  frame.OnCommand(kCmdFullscreen);
   EXPECT_TRUE(RunUntil([&] { return HostGot(kLayoutWhole); }));
   EXPECT_TRUE(RunUntil([&] {
     const Geometry g = ServerGeometry(plug);
@@ -124,7 +124,7 @@ TEST_F(FrameCommandsTest, TalksToTheHostOnceItHasAnnouncedItself) {
   bool tray_added_at_hide = true;
   frame.signal_hide().connect([&] { tray_added_at_hide = frame.tray()->added(); });
   const auto box = AnswerNextBox(kMessageBoxConfirm);
-  frame.OnCommand(1001);
+  frame.OnCommand(kCmdClose);
   EXPECT_EQ(box->title, "关闭提示");
   EXPECT_EQ(box->text, "是否退出《Vaelor》登录器？");
   EXPECT_TRUE(frame.ended());
@@ -139,7 +139,7 @@ TEST_F(FrameCommandsTest, CancelledPromptsChangeNothingButAWindowManagerCloseLea
   ASSERT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable; }));
   const FrameFlags before = frame.flags();
   auto box = AnswerNextBox(kMessageBoxCancel);
-  frame.OnCommand(1001);
+  frame.OnCommand(kCmdClose);
   EXPECT_EQ(box->title, "关闭提示");
   EXPECT_FALSE(frame.ended());
   EXPECT_TRUE(frame.get_visible());
@@ -147,14 +147,14 @@ TEST_F(FrameCommandsTest, CancelledPromptsChangeNothingButAWindowManagerCloseLea
   EXPECT_EQ(frame.flags().maximised, before.maximised);
 
   box = AnswerNextBox(kMessageBoxCancel);
-  frame.OnCommand(1007);
+  frame.OnCommand(kCmdServerChoice);
   EXPECT_EQ(box->title, "选服");
   EXPECT_EQ(box->text, "是否退出当前区服，重新选择新区服？");
   EXPECT_FALSE(frame.ended());
   EXPECT_EQ(launchers_started_, 0);
 
   // A window-manager close in fullscreen, cancelled: the frame leaves fullscreen.
-  frame.OnCommand(1004);
+  frame.OnCommand(kCmdFullscreen);
   ASSERT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).height == 768; }));
   box = AnswerNextBox(kMessageBoxCancel);
   RequestWindowManagerClose(XidOf(frame));
@@ -162,7 +162,7 @@ TEST_F(FrameCommandsTest, CancelledPromptsChangeNothingButAWindowManagerCloseLea
   EXPECT_TRUE(RunUntil([&] { return !frame.flags().fullscreen; }));
   EXPECT_FALSE(frame.ended());
   EXPECT_TRUE(frame.flags().maximised);
-  EXPECT_TRUE(frame.title_button(1001)->get_visible());
+  EXPECT_TRUE(frame.title_button(kCmdClose)->get_visible());
 }
 
 TEST_F(FrameCommandsTest, ServerChoiceClosesTheHostThenStartsANewLauncher) {
@@ -170,7 +170,7 @@ TEST_F(FrameCommandsTest, ServerChoiceClosesTheHostThenStartsANewLauncher) {
   frame.InitDialog();
   ASSERT_TRUE(RunUntil([&] { return frame.host_window() != 0; }));
   AnswerNextBox(kMessageBoxConfirm);
-  frame.OnCommand(1007);
+  frame.OnCommand(kCmdServerChoice);
   EXPECT_EQ(launchers_started_, 1);
   EXPECT_TRUE(frame.ended());
   EXPECT_FALSE(frame.get_visible());
@@ -226,8 +226,8 @@ TEST_F(FrameCommandsTest, BossKeyAfterMinimiseBringsTheFrameBackInFront) {
   frame.InitDialog();
   ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
   for (const bool maximised : {true, false}) {
-    if (!maximised) frame.OnCommand(1002);
-    frame.OnCommand(1003);
+    if (!maximised) frame.OnCommand(kCmdRestore);
+    frame.OnCommand(kCmdMinimise);
     EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; })) << maximised;
     EXPECT_TRUE(frame.flags().minimised_by_button);
     ASSERT_TRUE(Shell("xdotool key F10"));
@@ -292,7 +292,7 @@ TEST_F(FrameCommandsTest, EnterEscapeAndF5AreSwallowed) {
   CKestrel_Q7Dlg frame(Hooks(false));
   frame.InitDialog();
   ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
-  frame.OnCommand(1002);
+  frame.OnCommand(kCmdRestore);
   ASSERT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).width == 1000; }));
   const FrameFlags before = frame.flags();
   ASSERT_TRUE(Shell("xdotool key Return Escape F5 KP_Enter"));

@@ -33,7 +33,7 @@ TEST(PlacementTest, MaximisedFillsTheWorkAreaWhereverThePanelIs) {
   const Rect monitor{0, 0, 1366, 768};
   struct Case {
     Rect desktop_work_area;
-    Placement placed;
+    Rect placed;
   } cases[] = {
       {{0, 30, 1366, 738}, {0, 30, 1366, 738}},   // panel at the top
       {{30, 0, 1336, 768}, {30, 0, 1336, 768}},   // at the left
@@ -46,7 +46,7 @@ TEST(PlacementTest, MaximisedFillsTheWorkAreaWhereverThePanelIs) {
     EXPECT_EQ(FitToWorkArea(area, {}), c.placed);
   }
   // A window manager's border stays inside the work area.
-  EXPECT_EQ(FitToWorkArea({0, 30, 1366, 738}, {1, 1, 1, 1}), (Placement{0, 30, 1364, 736}));
+  EXPECT_EQ(FitToWorkArea({0, 30, 1366, 738}, {1, 1, 1, 1}), (Rect{0, 30, 1364, 736}));
 }
 
 TEST(PlacementTest, WorkAreaIsCutToTheMonitor) {
@@ -58,12 +58,12 @@ TEST(PlacementTest, WorkAreaIsCutToTheMonitor) {
 }
 
 TEST(PlacementTest, RestoredIsCentredAndFullscreenIsTheScreen) {
-  EXPECT_EQ(CentredPlacement({0, 0, 1366, 768}, {}), (Placement{183, 34, 1000, 700}));
-  EXPECT_EQ(CentredPlacement({0, 30, 1366, 738}, {}), (Placement{183, 49, 1000, 700}));
-  EXPECT_EQ(CentredPlacement({30, 0, 1336, 768}, {}), (Placement{198, 34, 1000, 700}));
-  EXPECT_EQ(CentredPlacement({0, 0, 800, 600}, {}), (Placement{0, 0, 1000, 700}));
-  EXPECT_EQ(ScreenPlacement({0, 0, 1366, 768}), (Placement{0, 0, 1366, 768}));
-  EXPECT_EQ(ScreenPlacement({1366, 0, 1024, 768}), (Placement{1366, 0, 1024, 768}));
+  EXPECT_EQ(CentredPlacement({0, 0, 1366, 768}, {}), (Rect{183, 34, 1000, 700}));
+  EXPECT_EQ(CentredPlacement({0, 30, 1366, 738}, {}), (Rect{183, 49, 1000, 700}));
+  EXPECT_EQ(CentredPlacement({30, 0, 1336, 768}, {}), (Rect{198, 34, 1000, 700}));
+  EXPECT_EQ(CentredPlacement({0, 0, 800, 600}, {}), (Rect{0, 0, 1000, 700}));
+  EXPECT_EQ(ScreenPlacement({0, 0, 1366, 768}), (Rect{0, 0, 1366, 768}));
+  EXPECT_EQ(ScreenPlacement({1366, 0, 1024, 768}), (Rect{1366, 0, 1024, 768}));
 }
 
 FrameFlags Flags(bool zoomed, bool maximised, bool fullscreen, bool minimised_by_button) {

@@ -60,20 +60,20 @@ TEST(FrameWindowTest, MaximisedFitsTheWorkAreaWithAPanelOnTopThenLeft) {
   EXPECT_EQ(frame.server_name(), "S1\u53CC");
   ASSERT_TRUE(FitsWorkArea(frame)) << OuterGeometry(XidOf(frame)) << " work area " << WorkArea();
   EXPECT_TRUE(frame.flags().maximised);
-  EXPECT_TRUE(frame.title_button(1002)->get_visible());
-  EXPECT_FALSE(frame.title_button(1008)->get_visible());
+  EXPECT_TRUE(frame.title_button(kCmdRestore)->get_visible());
+  EXPECT_FALSE(frame.title_button(kCmdMaximise)->get_visible());
 
   const Geometry centred = Centred(WorkArea(), frame);
-  frame.OnCommand(1002);
+  frame.OnCommand(kCmdRestore);
   EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)) == centred; }))
       << ServerGeometry(XidOf(frame)) << " wanted " << centred;
   EXPECT_FALSE(frame.flags().maximised);
-  EXPECT_TRUE(frame.title_button(1008)->get_visible());
-  EXPECT_FALSE(frame.title_button(1002)->get_visible());
+  EXPECT_TRUE(frame.title_button(kCmdMaximise)->get_visible());
+  EXPECT_FALSE(frame.title_button(kCmdRestore)->get_visible());
 
   dock.MoveTo(Dock::Edge::kLeft, 30);
   ASSERT_TRUE(RunUntil([] { return WorkArea().x == 30 && WorkArea().y == 0; })) << WorkArea();
-  frame.OnCommand(1008);
+  frame.OnCommand(kCmdMaximise);
   EXPECT_TRUE(FitsWorkArea(frame)) << OuterGeometry(XidOf(frame)) << " work area " << WorkArea();
 }
 
@@ -83,7 +83,7 @@ TEST(FrameWindowTest, FullscreenCoversTheScreenAndHidesTheButtons) {
   CKestrel_Q7Dlg frame(LoginGiving(kGameUrl));
   frame.InitDialog();
   ASSERT_TRUE(FitsWorkArea(frame));
-  frame.OnCommand(1004);
+  frame.OnCommand(kCmdFullscreen);
   EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)) == Geometry{0, 0, 1366, 768, true}; }))
       << ServerGeometry(XidOf(frame));
   EXPECT_TRUE(frame.flags().fullscreen);
@@ -94,9 +94,9 @@ TEST(FrameWindowTest, FullscreenCoversTheScreenAndHidesTheButtons) {
   frame.OnCommand(kCmdCancel);
   EXPECT_TRUE(FitsWorkArea(frame)) << OuterGeometry(XidOf(frame));
   EXPECT_FALSE(frame.flags().fullscreen);
-  EXPECT_TRUE(frame.title_button(1002)->get_visible());
-  EXPECT_FALSE(frame.title_button(1008)->get_visible());
-  EXPECT_TRUE(frame.title_button(1001)->get_visible());
+  EXPECT_TRUE(frame.title_button(kCmdRestore)->get_visible());
+  EXPECT_FALSE(frame.title_button(kCmdMaximise)->get_visible());
+  EXPECT_TRUE(frame.title_button(kCmdClose)->get_visible());
 }
 
 TEST(FrameWindowTest, TitleButtonsFollowTheRightEdge) {
@@ -112,8 +112,8 @@ TEST(FrameWindowTest, TitleButtonsFollowTheRightEdge) {
   EXPECT_TRUE(RunUntil([&] { return left_of(1001).first == 1338; })) << left_of(1001).first;
   EXPECT_EQ(left_of(1001), (std::pair{1338, 3}));
   EXPECT_EQ(left_of(1007), (std::pair{878, 3}));
-  EXPECT_EQ(frame.title_button(1001)->get_allocated_width(), 28);
-  EXPECT_EQ(frame.title_button(1007)->get_allocated_width(), 59);
+  EXPECT_EQ(frame.title_button(kCmdClose)->get_allocated_width(), 28);
+  EXPECT_EQ(frame.title_button(kCmdServerChoice)->get_allocated_width(), 59);
 }
 
 // The colour of one pixel of the frame as the screen shows it.
@@ -132,7 +132,7 @@ TEST(FrameWindowTest, StripIsDrawnOnlyOutsideFullscreen) {
   // Between the server name and the buttons the strip shows its middle tile.
   EXPECT_NE(PixelAt(frame, 600, 15), game_area);
   EXPECT_EQ(PixelAt(frame, 600, 300), game_area);
-  frame.OnCommand(1004);
+  frame.OnCommand(kCmdFullscreen);
   ASSERT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).height == 768; }));
   EXPECT_TRUE(RunUntil([&] { return PixelAt(frame, 600, 15) == game_area; }));
 }
@@ -177,7 +177,7 @@ TEST(FrameWindowTest, ARestoreWhileTheMaximisedSizeIsInFlightIsKept) {
   frame.InitDialog();
   // Sends the work-area request without reading the server's answer.
   gtk_container_check_resize(GTK_CONTAINER(frame.gobj()));
-  frame.OnCommand(1002);
+  frame.OnCommand(kCmdRestore);
   gtk_container_check_resize(GTK_CONTAINER(frame.gobj()));
   EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).width == 1000; })) << ServerGeometry(XidOf(frame));
   test::RunFor(300);
@@ -202,7 +202,7 @@ TEST(FrameWindowTest, RestoredFromTheTaskbarAMaximisedFrameRefitsItself) {
   CKestrel_Q7Dlg frame(LoginGiving(kGameUrl));
   frame.InitDialog();
   ASSERT_TRUE(FitsWorkArea(frame));
-  frame.OnCommand(1003);
+  frame.OnCommand(kCmdMinimise);
   ASSERT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; }));
   // The panel moves while the frame is minimised.
   dock.MoveTo(Dock::Edge::kLeft, 30);

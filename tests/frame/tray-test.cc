@@ -221,7 +221,7 @@ TEST(TrayTest, StatusNotifierItemBeforeAWatcher) {
   g_variant_unref(tip);
 
   // Activate: a hidden frame comes back, active.
-  frame.OnCommand(1005);
+  frame.OnCommand(kCmdBossKey);
   ASSERT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; }));
   ASSERT_TRUE(watcher.Call("Activate", 5, 5));
   EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable && IsActive(frame); }));
@@ -419,7 +419,7 @@ TEST(TrayTest, MenuInARealStatusNotifierHost) {
   EXPECT_TRUE(RunUntil([] { return DrawnOver(0, 0, 32, 32); }, 10000)) << "the host shows no icon";
 
   // Left click: the hidden frame comes back.
-  frame.OnCommand(1005);
+  frame.OnCommand(kCmdBossKey);
   ASSERT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; }));
   bool shown = false;
   for (int tries = 0; tries < 3 && !shown; ++tries) {
@@ -483,7 +483,7 @@ TEST(TrayTest, IconInAnXEmbedTray) {
   const std::string at = std::to_string(cx) + " " + std::to_string(cy);
 
   // Left click: the hidden frame comes back, active.
-  frame.OnCommand(1005);
+  frame.OnCommand(kCmdBossKey);
   ASSERT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; }));
   ASSERT_TRUE(Shell("xdotool mousemove " + at + " click 1"));
   EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable && IsActive(frame); }));

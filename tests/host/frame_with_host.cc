@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
       SIGHUP,
       [](gpointer data) -> gboolean {
         qiv::test::AnswerNextBox(qiv::kMessageBoxConfirm);
-        static_cast<qiv::CKestrel_Q7Dlg*>(data)->OnCommand(1001);
+        static_cast<qiv::CKestrel_Q7Dlg*>(data)->OnCommand(qiv::kCmdClose);
         return G_SOURCE_CONTINUE;
       },
       &frame);
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
       },
       &frame);
 
-  const int result = frame.RunModal();
+  const int result = frame.DoModal();
   std::printf("closed\n");
   std::fflush(stdout);
   return result;

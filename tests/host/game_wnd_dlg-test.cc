@@ -80,7 +80,7 @@ TEST_F(GameWndDlgTest, FollowsTheFramesMessages) {
   EXPECT_EQ(view->current_url(), "http://127.0.0.1:9/game?svname=S1");
   EXPECT_TRUE(RunUntil([&] {
     return view->control_rect() ==
-           (ControlRect{0, 0, dialog_->get_allocated_width(), dialog_->get_allocated_height()});
+           (Rect{0, 0, dialog_->get_allocated_width(), dialog_->get_allocated_height()});
   }));
   EXPECT_EQ(dialog_->get_allocated_width(), socket_->get_allocated_width());
 

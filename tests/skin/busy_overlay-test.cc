@@ -10,7 +10,7 @@ namespace {
 TEST(BusyOverlayLayout, SpinnerAndTextRectangles) {
   struct Case {
     int width, height;
-    PixelRect spinner, text;
+    Rect spinner, text;
   };
   const Case cases[] = {
       {1000, 700, {488, 298, 23, 23}, {400, 334, 200, 31}},

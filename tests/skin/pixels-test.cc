@@ -70,7 +70,7 @@ TEST(OpaqueRects, RunsOfNonTransparentPixelsMergedDownwards) {
   };
   // clang-format on
   const auto rects = OpaqueRects(reinterpret_cast<unsigned char*>(image.data()), 4, 4, 16);
-  EXPECT_EQ(rects, (std::vector<PixelRect>{{1, 0, 2, 2}, {0, 2, 1, 1}, {3, 2, 1, 1}}));
+  EXPECT_EQ(rects, (std::vector<Rect>{{1, 0, 2, 2}, {0, 2, 1, 1}, {3, 2, 1, 1}}));
   EXPECT_TRUE(OpaqueRects(reinterpret_cast<unsigned char*>(image.data()) + 48, 4, 1, 16).empty());
 }
 

@@ -33,7 +33,7 @@ extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
 namespace {
 
 using namespace std::chrono_literals;
-using qiv::ControlRect;
+using qiv::Rect;
 using testing::AllOf;
 using testing::Contains;
 using testing::HasSubstr;
@@ -170,11 +170,11 @@ TEST_F(WebBrowserBaseTest, ActivationAndMoveControlFollowTheRectangles) {
   // Without a rectangle of its own the view takes the host's client area.
   TestBrowser whole(&fixed_);
   ASSERT_TRUE(whole.ActivateInPlace());
-  EXPECT_EQ(whole.control_rect(), (ControlRect{0, 0, 888, 534}));
+  EXPECT_EQ(whole.control_rect(), (Rect{0, 0, 888, 534}));
 
   // A rectangle given before activation is only kept, then used.
   TestBrowser placed(&fixed_);
-  ASSERT_TRUE(placed.MoveControl({40, 30, 440, 330}));
+  ASSERT_TRUE(placed.MoveControl({40, 30, 400, 300}));
   EXPECT_EQ(placed.FindDocumentWindow(), nullptr);
   ASSERT_TRUE(placed.ActivateInPlace());
   ASSERT_TRUE(placed.ActivateInPlace()) << "a second activation does nothing and succeeds";
@@ -190,13 +190,13 @@ TEST_F(WebBrowserBaseTest, ActivationAndMoveControlFollowTheRectangles) {
   EXPECT_FALSE(page->get_visible());
   ASSERT_TRUE(RunUntil([&] { return !page->get_mapped(); }));
 
-  ASSERT_TRUE(placed.MoveControl({100, 60, 500, 460}));
+  ASSERT_TRUE(placed.MoveControl({100, 60, 400, 400}));
   ASSERT_TRUE(RunUntil([&] { return page->get_mapped() && page->get_allocation().get_height() == 400; }));
   at = page->get_allocation();
   EXPECT_EQ(at.get_y(), 60);
   EXPECT_EQ(at.get_width(), 400);
   EXPECT_EQ(at.get_x(), 100);
-  EXPECT_EQ(placed.control_rect(), (ControlRect{100, 60, 500, 460}));
+  EXPECT_EQ(placed.control_rect(), (Rect{100, 60, 400, 400}));
 }
 
 TEST_F(WebBrowserBaseTest, PageLoadsWhileHiddenAndSignInCookiesCanBeRead) {
