@@ -18,7 +18,7 @@
 #include "frame/title_strip.h"
 #include "frame/tray_icon.h"
 #include "frame/tray_menu.h"
-#include "platform/debug_mark.h"
+#include "platform/debug_log.h"
 #include "platform/global_hotkeys.h"
 #include "platform/process.h"
 #include "platform/x11_windows.h"
@@ -276,7 +276,8 @@ void CKestrel_Q7Dlg::Impl::InitDialog() {
   for (const int size : IconSizes(kLauncherIconId)) {
     try {
       icons.push_back(Gdk::Pixbuf::create_from_resource(IconPathForId(kLauncherIconId, size)));
-    } catch (const Glib::Error&) {
+    } catch (const Glib::Error& error) {
+      g_debug("window icon of %d px: %s", size, error.what().c_str());
     }
   }
   if (!icons.empty()) window_.set_icon_list(icons);

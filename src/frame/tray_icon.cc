@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/tray_menu.h"
+#include "platform/debug_log.h"
 #include "skin/resource_ids.h"
 
 namespace qiv {
@@ -41,14 +42,22 @@ constexpr const char* kItemXml = R"xml(<node>
 // The tray icon in one of the sizes it is drawn in, or nullptr.
 GdkPixbuf* LoadIcon(int size) {
   const std::string path = IconPathForId(kTrayIconId, size);
-  return path.empty() ? nullptr : gdk_pixbuf_new_from_resource(path.c_str(), nullptr);
+  if (path.empty()) return nullptr;
+  GError* error = nullptr;
+  GdkPixbuf* icon = gdk_pixbuf_new_from_resource(path.c_str(), &error);
+  DebugFailure("tray icon " + path, error);
+  return icon;
 }
 
 bool WatcherRuns(GDBusConnection* bus) {
+  GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-      g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
-  if (!reply) return false;
+      g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
+  if (!reply) {
+    DebugFailure("asking for the tray watcher", error);
+    return false;
+  }
   gboolean has_owner = FALSE;
   g_variant_get(reply, "(b)", &has_owner);
   g_variant_unref(reply);
@@ -56,11 +65,15 @@ bool WatcherRuns(GDBusConnection* bus) {
 }
 
 bool RequestName(GDBusConnection* bus, const std::string& name) {
+  GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
       g_variant_new("(su)", name.c_str(), 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
-      G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
-  if (!reply) return false;
+      G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
+  if (!reply) {
+    DebugFailure("requesting the tray item's bus name", error);
+    return false;
+  }
   guint32 result = 0;
   g_variant_get(reply, "(u)", &result);
   g_variant_unref(reply);
@@ -81,8 +94,12 @@ void TrayIcon::Add(const std::string& tip) {
 }
 
 bool TrayIcon::AddStatusNotifier() {
-  bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (!bus_) return false;
+  GError* error = nullptr;
+  bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus_) {
+    DebugFailure("no session bus for the tray item", error);
+    return false;
+  }
   static int counter = 0;
   bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
   if (!WatcherRuns(bus_) || !RequestName(bus_, bus_name_)) {
@@ -153,7 +170,9 @@ void TrayIcon::Remove() {
     g_dbus_connection_call(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                            "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), nullptr,
                            G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr, nullptr);
-    g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
+    GError* error = nullptr;
+    g_dbus_connection_flush_sync(bus_, nullptr, &error);
+    DebugFailure("removing the tray item", error);
     g_clear_object(&bus_);
     bus_name_.clear();
   }

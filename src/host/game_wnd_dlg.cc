@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "host/my_html_view.h"
-#include "platform/debug_mark.h"
+#include "platform/debug_log.h"
 #include "platform/process.h"
 #include "web/web_context.h"
 

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "platform/debug_mark.h"
+#include "platform/debug_log.h"
 
 namespace qiv {
 namespace {

@@ -5,7 +5,7 @@
 #include "config/install.h"
 #include "config/product_strings.h"
 #include "login/login_popup_dlg.h"
-#include "platform/debug_mark.h"
+#include "platform/debug_log.h"
 #include "platform/file_version.h"
 #include "platform/process.h"
 #include "platform/resources.h"
@@ -54,7 +54,8 @@ void CKestrelLogin::InitDialog() {
   set_title(LoadProductString(kIdsLauncherTitle));
   try {
     set_icon(Gdk::Pixbuf::create_from_resource(IconPathForId(kLauncherIconId, 64)));
-  } catch (const Glib::Error&) {
+  } catch (const Glib::Error& error) {
+    g_debug("window icon: %s", error.what().c_str());
   }
 
   // The sign-in page starts loading first; the artwork is decoded and

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "login/kestrel_login.h"
-#include "platform/debug_mark.h"
+#include "platform/debug_log.h"
 #include "platform/process.h"
 #include "skin/message_box.h"
 

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <sys/stat.h>
 
+#include "platform/debug_log.h"
 #include "platform/file_io.h"
 
 namespace qiv {
@@ -70,7 +71,9 @@ bool WriteDesktopEntry(const std::string& path, const DesktopEntry& entry) {
   // Only desktops with a metadata store know this mark; elsewhere it fails
   // and the run permission alone counts.
   GFile* file = g_file_new_for_path(path.c_str());
-  g_file_set_attribute_string(file, "metadata::trusted", "true", G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+  GError* error = nullptr;
+  g_file_set_attribute_string(file, "metadata::trusted", "true", G_FILE_QUERY_INFO_NONE, nullptr, &error);
+  DebugFailure("menu entry not marked trusted", error);
   g_object_unref(file);
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include "platform/debug_log.h"
+
 namespace qiv {
 
 struct HttpGet::Impl {
@@ -12,7 +14,9 @@ struct HttpGet::Impl {
 
   ~Impl() {
     if (body) {
-      g_input_stream_close(body, nullptr, nullptr);
+      GError* error = nullptr;
+      g_input_stream_close(body, nullptr, &error);
+      DebugFailure("closing a reply", error);
       g_object_unref(body);
     }
     if (message) g_object_unref(message);

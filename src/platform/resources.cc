@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include "platform/debug_log.h"
+
 extern "C" void qiv_register_resource(void);
 
 namespace qiv {
@@ -15,8 +17,12 @@ void RegisterResources() {
 }
 
 std::optional<std::string> LoadResource(const std::string& path) {
-  GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-  if (!bytes) return std::nullopt;
+  GError* error = nullptr;
+  GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
+  if (!bytes) {
+    DebugFailure("no resource " + path, error);
+    return std::nullopt;
+  }
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
   std::string out(data ? data : "", size);

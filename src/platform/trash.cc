@@ -4,11 +4,15 @@
 #include <gio/gio.h>
 #include <sys/stat.h>
 
+#include "platform/debug_log.h"
+
 namespace qiv {
 
 bool MoveToTrash(const std::string& path) {
   GFile* file = g_file_new_for_path(path.c_str());
-  const bool trashed = g_file_trash(file, nullptr, nullptr);
+  GError* error = nullptr;
+  const bool trashed = g_file_trash(file, nullptr, &error);
+  DebugFailure("not moved to the trash: " + path, error);
   g_object_unref(file);
   return trashed;
 }

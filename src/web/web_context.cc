@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "config/settings.h"
+#include "platform/debug_log.h"
 
 namespace qiv {
 namespace {
@@ -131,7 +132,9 @@ std::string WebContext::CookieText(const std::string& url) {
       cookie_manager(), url.c_str(), nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto pending = Unhold<std::string>(data);
-        GList* cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+        GError* error = nullptr;
+        GList* cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+        DebugFailure("reading the session's cookies", error);
         std::string text;
         for (GList* item = cookies; item; item = item->next) {
           auto* cookie = static_cast<SoupCookie*>(item->data);
@@ -164,7 +167,9 @@ bool WebContext::SetCookie(const std::string& url, const std::string& piece) {
       cookie_manager(), cookie, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto pending = Unhold<bool>(data);
-        pending->Finish(webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr));
+        GError* error = nullptr;
+        pending->Finish(webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, &error));
+        DebugFailure("adding a cookie", error);
       },
       Hold(pending));
   soup_cookie_free(cookie);
@@ -191,7 +196,7 @@ void WebContext::ClearCachesThen(std::function<void(bool ok, int sites_found)> d
         GList* records = webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error);
         if (!error) job->sites_found = static_cast<int>(g_list_length(records));
         g_list_free_full(records, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
-        g_clear_error(&error);
+        DebugFailure("listing the cached sites", error);
         webkit_website_data_manager_clear(
             job->manager, kCaches, 0, nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
