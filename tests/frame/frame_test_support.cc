@@ -12,20 +12,6 @@
 
 namespace qiv::test {
 
-bool RunUntil(const std::function<bool()>& done, int timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  auto context = Glib::MainContext::get_default();
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return done();
-    if (!context->iteration(false)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-void RunFor(int ms) {
-  RunUntil([] { return false; }, ms);
-}
-
 std::ostream& operator<<(std::ostream& out, const Geometry& g) {
   return out << g.x << "," << g.y << " " << g.width << "x" << g.height << (g.viewable ? " shown" : " hidden");
 }

@@ -7,15 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "support/run_loop.h"
+
 namespace qiv::test {
 
 using XWindow = unsigned long;
-
-// Runs the main loop until done() holds or the time is up; gives done().
-bool RunUntil(const std::function<bool()>& done, int timeout_ms = 5000);
-
-// Runs the main loop for a while, for things that must not happen.
-void RunFor(int ms);
 
 struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;

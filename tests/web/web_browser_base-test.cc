@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/demo_site_process.h"
+#include "support/run_loop.h"
 #include "support/web_page.h"
 #include "web/web_browser_base.h"
 #include "web/web_context.h"
@@ -34,30 +35,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using qiv::Rect;
+using qiv::test::RunFor;
+using qiv::test::RunUntil;
 using testing::AllOf;
 using testing::Contains;
 using testing::HasSubstr;
 using testing::Not;
 
 constexpr const char* kPlayS1 = "/game/play_gamecode/jorv/?svname=S1%E5%8F%8C%E7%BA%BF";
-
-// Runs the main loop until done() holds or the limit passes.
-bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  const guint wake = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  bool reached = done();
-  while (!reached && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, TRUE);
-    reached = done();
-  }
-  g_source_remove(wake);
-  return reached;
-}
-
-// Keeps the loop turning for a while, for checks that something does not happen.
-void RunFor(std::chrono::milliseconds span) {
-  RunUntil([] { return false; }, span);
-}
 
 // A loopback port where nothing listens (just let go by this process).
 int ClosedPort() {
@@ -133,7 +118,7 @@ class WebBrowserBaseTest : public testing::Test {
     window_.add(fixed_);
     window_.move(0, 0);
     window_.show_all();
-    ASSERT_TRUE(RunUntil([&] { return fixed_.get_mapped() && fixed_.get_allocated_width() == 888; }));
+    ASSERT_TRUE(RunUntil([&] { return fixed_.get_mapped() && fixed_.get_allocated_width() == 888; }, 20000));
   }
 
   // Opens the entry page as the sign-in form does: hidden until it has loaded.
@@ -141,7 +126,7 @@ class WebBrowserBaseTest : public testing::Test {
     ASSERT_TRUE(browser.ActivateInPlace());
     browser.NavigateTo(site_->Url("/client/index/jorv/?from=launcher&filename=web_browser_base-test"));
     ASSERT_TRUE(browser.MoveControl({}));
-    ASSERT_TRUE(RunUntil([&] { return browser.Completed("/client/index/jorv/"); }));
+    ASSERT_TRUE(RunUntil([&] { return browser.Completed("/client/index/jorv/"); }, 20000));
     ASSERT_TRUE(browser.MoveControl({0, 0, 888, 534}));
   }
 
@@ -149,7 +134,7 @@ class WebBrowserBaseTest : public testing::Test {
     qiv::test::EvaluateScript(browser.web_view(),
              "var f = document.getElementById('signin'); f.account.value = 'demo';"
              "f.password.value = '123456'; f.requestSubmit(); 'sent'");
-    ASSERT_TRUE(RunUntil([&] { return browser.Completed("/client/servers/jorv/"); }));
+    ASSERT_TRUE(RunUntil([&] { return browser.Completed("/client/servers/jorv/"); }, 20000));
   }
 
   static qiv::test::DemoSiteProcess* site_;
@@ -180,7 +165,7 @@ TEST_F(WebBrowserBaseTest, ActivationAndMoveControlFollowTheRectangles) {
   ASSERT_TRUE(placed.ActivateInPlace()) << "a second activation does nothing and succeeds";
   Gtk::Widget* page = placed.FindDocumentWindow();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(RunUntil([&] { return page->get_mapped() && page->get_allocated_width() == 400; }));
+  ASSERT_TRUE(RunUntil([&] { return page->get_mapped() && page->get_allocated_width() == 400; }, 20000));
   Gtk::Allocation at = page->get_allocation();
   EXPECT_EQ(at.get_x(), 40);
   EXPECT_EQ(at.get_y(), 30);
@@ -188,10 +173,10 @@ TEST_F(WebBrowserBaseTest, ActivationAndMoveControlFollowTheRectangles) {
 
   ASSERT_TRUE(placed.MoveControl({}));
   EXPECT_FALSE(page->get_visible());
-  ASSERT_TRUE(RunUntil([&] { return !page->get_mapped(); }));
+  ASSERT_TRUE(RunUntil([&] { return !page->get_mapped(); }, 20000));
 
   ASSERT_TRUE(placed.MoveControl({100, 60, 400, 400}));
-  ASSERT_TRUE(RunUntil([&] { return page->get_mapped() && page->get_allocation().get_height() == 400; }));
+  ASSERT_TRUE(RunUntil([&] { return page->get_mapped() && page->get_allocation().get_height() == 400; }, 20000));
   at = page->get_allocation();
   EXPECT_EQ(at.get_y(), 60);
   EXPECT_EQ(at.get_width(), 400);
@@ -206,7 +191,7 @@ TEST_F(WebBrowserBaseTest, PageLoadsWhileHiddenAndSignInCookiesCanBeRead) {
   ASSERT_TRUE(browser.NavigateTo(entry));
   EXPECT_EQ(browser.current_url(), entry);
   ASSERT_TRUE(browser.MoveControl({0, 0, 0, 0}));
-  ASSERT_TRUE(RunUntil([&] { return !browser.completions.empty(); }));
+  ASSERT_TRUE(RunUntil([&] { return !browser.completions.empty(); }, 20000));
   EXPECT_EQ(browser.completions.front(), entry) << "the page completes while the view is hidden";
   EXPECT_FALSE(browser.FindDocumentWindow()->get_visible());
   ASSERT_FALSE(browser.navigations.empty());
@@ -214,7 +199,7 @@ TEST_F(WebBrowserBaseTest, PageLoadsWhileHiddenAndSignInCookiesCanBeRead) {
   EXPECT_EQ(qiv::test::EvaluateScript(browser.web_view(), "document.title"), "Vaelor · 账号登录");
 
   ASSERT_TRUE(browser.MoveControl({0, 0, 888, 534}));
-  ASSERT_TRUE(RunUntil([&] { return browser.FindDocumentWindow()->get_mapped(); }));
+  ASSERT_TRUE(RunUntil([&] { return browser.FindDocumentWindow()->get_mapped(); }, 20000));
   // The page really reaches the screen: its dark night sky, not a blank view.
   const auto sky_brightness = [&] {
     Glib::RefPtr<Gdk::Pixbuf> shot = Gdk::Pixbuf::create(window_.get_window(), 20, 20, 1, 1);
@@ -222,7 +207,7 @@ TEST_F(WebBrowserBaseTest, PageLoadsWhileHiddenAndSignInCookiesCanBeRead) {
     const guint8* pixel = shot->get_pixels();
     return std::max({int(pixel[0]), int(pixel[1]), int(pixel[2])});
   };
-  EXPECT_TRUE(RunUntil([&] { return sky_brightness() < 80; }, 10s)) << "brightness " << sky_brightness();
+  EXPECT_TRUE(RunUntil([&] { return sky_brightness() < 80; }, 10000)) << "brightness " << sky_brightness();
 
   SignIn(browser);
   EXPECT_THAT(browser.navigations, Contains(HasSubstr("/client/login/jorv/")));
@@ -231,7 +216,7 @@ TEST_F(WebBrowserBaseTest, PageLoadsWhileHiddenAndSignInCookiesCanBeRead) {
   // The ticked remember box brings the account back on the next visit.
   browser.completions.clear();
   ASSERT_TRUE(browser.NavigateTo(entry));
-  ASSERT_TRUE(RunUntil([&] { return browser.Completed("/client/index/jorv/"); }));
+  ASSERT_TRUE(RunUntil([&] { return browser.Completed("/client/index/jorv/"); }, 20000));
   EXPECT_EQ(qiv::test::EvaluateScript(browser.web_view(), "document.getElementById('signin').account.value"), "demo");
 
   qiv::WebContext& web = qiv::WebContext::Default();
@@ -264,12 +249,12 @@ TEST_F(WebBrowserBaseTest, PageLoadsWhileHiddenAndSignInCookiesCanBeRead) {
           (*held)->done = true;
         },
         new std::shared_ptr<Count>(count));
-    RunUntil([&] { return count->done; });
+    RunUntil([&] { return count->done; }, 20000);
     return count->entries;
   };
   // The network process writes its cache in the background.
   const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (disk_cache_entries() == 0 && std::chrono::steady_clock::now() < deadline) RunFor(100ms);
+  while (disk_cache_entries() == 0 && std::chrono::steady_clock::now() < deadline) RunFor(100);
   ASSERT_GT(disk_cache_entries(), 0);
   EXPECT_TRUE(web.ClearCaches());
   EXPECT_EQ(disk_cache_entries(), 0);
@@ -283,7 +268,7 @@ TEST_F(WebBrowserBaseTest, UnreachableSiteStillCompletesAPage) {
   ASSERT_TRUE(browser.ActivateInPlace());
   const std::string nowhere = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/client/index/jorv/?from=launcher";
   ASSERT_TRUE(browser.NavigateTo(nowhere));
-  ASSERT_TRUE(RunUntil([&] { return !browser.completions.empty(); }));
+  ASSERT_TRUE(RunUntil([&] { return !browser.completions.empty(); }, 20000));
   EXPECT_EQ(browser.completions.front(), nowhere);
 }
 
@@ -295,9 +280,9 @@ TEST_F(WebBrowserBaseTest, NavigationToThePlayAddressCanBeCancelled) {
 
   browser.navigations.clear();
   qiv::test::EvaluateScript(browser.web_view(), "document.querySelector('a.realm').click(); 'clicked'");
-  ASSERT_TRUE(RunUntil([&] { return !browser.navigations.empty(); }));
+  ASSERT_TRUE(RunUntil([&] { return !browser.navigations.empty(); }, 20000));
   EXPECT_EQ(browser.navigations.back(), site_->Url(kPlayS1));
-  RunFor(500ms);
+  RunFor(500);
   EXPECT_FALSE(browser.Completed("play_gamecode"));
   EXPECT_EQ(webkit_web_view_get_uri(browser.web_view()), servers);
   EXPECT_FALSE(webkit_web_view_is_loading(browser.web_view()));
@@ -305,7 +290,7 @@ TEST_F(WebBrowserBaseTest, NavigationToThePlayAddressCanBeCancelled) {
   // Let through, the same address shows the game page for the signed-in account.
   browser.cancel_play = false;
   qiv::test::EvaluateScript(browser.web_view(), "document.querySelector('a.realm').click(); 'clicked'");
-  ASSERT_TRUE(RunUntil([&] { return browser.Completed("play_gamecode"); }));
+  ASSERT_TRUE(RunUntil([&] { return browser.Completed("play_gamecode"); }, 20000));
   EXPECT_EQ(qiv::test::EvaluateScript(browser.web_view(), "document.getElementById('account').textContent"), "demo");
   EXPECT_EQ(qiv::test::EvaluateScript(browser.web_view(), "document.getElementById('server').textContent"), "S1双线");
 }
@@ -316,7 +301,7 @@ TEST_F(WebBrowserBaseTest, NewWindowLinkGoesToTheDefaultBrowser) {
   OpenEntryPage(browser);
   SignIn(browser);
   ASSERT_TRUE(browser.NavigateTo(site_->Url(kPlayS1)));
-  ASSERT_TRUE(RunUntil([&] { return browser.Completed("play_gamecode"); }));
+  ASSERT_TRUE(RunUntil([&] { return browser.Completed("play_gamecode"); }, 20000));
   const std::string game = webkit_web_view_get_uri(browser.web_view());
 
   // A real click: a script's click on such a link is a blocked popup.
@@ -335,10 +320,10 @@ TEST_F(WebBrowserBaseTest, NewWindowLinkGoesToTheDefaultBrowser) {
   Glib::spawn_sync("", click, Glib::SPAWN_SEARCH_PATH, {}, nullptr, nullptr, &status);
   EXPECT_EQ(status, 0);
 
-  ASSERT_TRUE(RunUntil([&] { return OpenedAddresses().find("/news/") != std::string::npos; }))
+  ASSERT_TRUE(RunUntil([&] { return OpenedAddresses().find("/news/") != std::string::npos; }, 20000))
       << "the default browser was not started";
   EXPECT_EQ(OpenedAddresses(), site_->Url("/news/") + "\n");
-  RunFor(300ms);
+  RunFor(300);
   EXPECT_EQ(Gtk::Window::list_toplevels().size(), toplevels_before) << "no window opened in the process";
   EXPECT_EQ(webkit_web_view_get_uri(browser.web_view()), game);
   EXPECT_FALSE(browser.Completed("/news/"));
