@@ -1,11 +1,14 @@
 #include "platform/file_version.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <limits>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/folders.h"
 
 namespace qiv {
@@ -18,7 +21,7 @@ constexpr std::uint64_t kMaxBlockSize = 64 * 1024;
 // reach past the end of what was read.
 class ElfReader {
  public:
-  ElfReader(std::ifstream& file, bool big_endian) : file_(file), big_endian_(big_endian) {}
+  ElfReader(int fd, bool big_endian) : fd_(fd), big_endian_(big_endian) {}
 
   bool Read(std::uint64_t offset, std::size_t size, std::uint64_t* value) {
     unsigned char bytes[8];
@@ -31,15 +34,24 @@ class ElfReader {
     return true;
   }
 
-  bool ReadBytes(std::uint64_t offset, void* out, std::size_t size) {
-    file_.clear();
-    file_.seekg(static_cast<std::streamoff>(offset));
-    file_.read(static_cast<char*>(out), static_cast<std::streamsize>(size));
-    return file_.good() || (file_.eof() && file_.gcount() == static_cast<std::streamsize>(size));
+  bool ReadBytes(std::uint64_t offset, void* out, std::size_t size) { return ReadAt(fd_, offset, out, size); }
+
+  // All size bytes at offset, or false.
+  static bool ReadAt(int fd, std::uint64_t offset, void* out, std::size_t size) {
+    auto* bytes = static_cast<char*>(out);
+    while (size > 0) {
+      if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
+      const ssize_t n = pread(fd, bytes, size, static_cast<off_t>(offset));
+      if (n <= 0) return false;
+      bytes += n;
+      offset += static_cast<std::uint64_t>(n);
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
   }
 
  private:
-  std::ifstream& file_;
+  int fd_;
   bool big_endian_;
 };
 
@@ -49,13 +61,12 @@ struct Section {
   std::uint64_t size = 0;
 };
 
-std::string FindSection(std::ifstream& file) {
+std::string FindSection(int fd) {
   unsigned char ident[16];
-  file.read(reinterpret_cast<char*>(ident), sizeof ident);
-  if (!file || std::memcmp(ident, "\x7f" "ELF", 4) != 0) return {};
+  if (!ElfReader::ReadAt(fd, 0, ident, sizeof ident) || std::memcmp(ident, "\x7f" "ELF", 4) != 0) return {};
   const bool is64 = ident[4] == 2;
   if ((ident[4] != 1 && !is64) || (ident[5] != 1 && ident[5] != 2)) return {};
-  ElfReader elf(file, ident[5] == 2);
+  ElfReader elf(fd, ident[5] == 2);
 
   const std::size_t word = is64 ? 8 : 4;
   std::uint64_t shoff = 0, shentsize = 0, shnum = 0, shstrndx = 0;
@@ -93,9 +104,10 @@ std::string FindSection(std::ifstream& file) {
 }  // namespace
 
 std::optional<std::string> ReadVersionBlock(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  return FindSection(file);
+  // Only a regular file is read: a FIFO in its place cannot hold the start.
+  const Fd file = OpenRegularFile(path);
+  if (!file.is_open()) return std::nullopt;
+  return FindSection(file.get());
 }
 
 std::optional<std::string> QueryVersionValue(std::string_view block, std::string_view path) {

@@ -1,6 +1,7 @@
 #include "platform/file_version.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -52,6 +53,10 @@ TEST_F(FileVersionTest, FilesWithoutAVersionBlock) {
   EXPECT_EQ(GetFileVersionText(Write("notes.txt", "just text")), "None VerSion Supprot");
   EXPECT_EQ(GetFileVersionText(Write("empty", "")), "None VerSion Supprot");
   EXPECT_EQ(GetFileVersionText(folder_.string()), "None VerSion Supprot");
+  // A FIFO in the program's place answers at once instead of waiting for a writer.
+  const std::string fifo = (folder_ / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(GetFileVersionText(fifo), "None VerSion Supprot");
   EXPECT_EQ(GetFileVersionText((folder_ / "missing").string()), "");
 }
 
