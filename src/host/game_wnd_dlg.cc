@@ -43,8 +43,7 @@ CGameWndDlg::~CGameWndDlg() {
 }
 
 WindowId CGameWndDlg::window_id() {
-  if (!get_realized()) realize();
-  return WindowIdOf(get_window()->gobj());
+  return get_realized() ? WindowIdOf(get_window()->gobj()) : 0;
 }
 
 void CGameWndDlg::OnInitDialog() {

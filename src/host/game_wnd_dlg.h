@@ -28,7 +28,7 @@ class CGameWndDlg : public Gtk::Plug {
   // frame, announces it to the frame and starts watching the frame.
   void OnInitDialog();
 
-  // The X window the frame sends its messages to.
+  // The X window the frame sends its messages to; 0 before OnInitDialog.
   WindowId window_id();
   CMyHtmlView* view() const { return view_.get(); }
 
