@@ -42,7 +42,8 @@ bool FitsWorkArea(CKestrel_Q7Dlg& frame) {
 }
 
 // Where a restored frame belongs: 1000x700 centred in the work area, frame
-// decorations included. Call while the frame is settled.
+// decorations included. Only right once the frame has settled, so callers
+// work it out again while they wait.
 Geometry Centred(const Geometry& area, CKestrel_Q7Dlg& frame) {
   const Geometry client = ServerGeometry(XidOf(frame));
   const Geometry outer = OuterGeometry(XidOf(frame));
@@ -63,10 +64,14 @@ TEST(FrameWindowTest, MaximisedFitsTheWorkAreaWithAPanelOnTopThenLeft) {
   EXPECT_TRUE(frame.title_button(kCmdRestore)->get_visible());
   EXPECT_FALSE(frame.title_button(kCmdMaximise)->get_visible());
 
-  const Geometry centred = Centred(WorkArea(), frame);
   frame.OnCommand(kCmdRestore);
-  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)) == centred; }))
-      << ServerGeometry(XidOf(frame)) << " wanted " << centred;
+  // Worked out as the frame settles: right after the maximise the client may
+  // still be on its way into the window manager's frame.
+  Geometry centred;
+  EXPECT_TRUE(RunUntil([&] {
+    centred = Centred(WorkArea(), frame);
+    return ServerGeometry(XidOf(frame)) == centred;
+  })) << ServerGeometry(XidOf(frame)) << " wanted " << centred;
   EXPECT_FALSE(frame.flags().maximised);
   EXPECT_TRUE(frame.title_button(kCmdMaximise)->get_visible());
   EXPECT_FALSE(frame.title_button(kCmdRestore)->get_visible());
