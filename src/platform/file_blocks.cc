@@ -5,9 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <memory>
-
 #include "platform/file_io.h"
 
 namespace qiv {
@@ -17,17 +14,10 @@ bool ReadFileBlocks(const std::string& path, const std::function<void(const unsi
   if (!file.is_open()) return false;
   const int fd = file.get();
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  constexpr std::size_t kBlock = 256 * 1024;
-  const auto buffer = std::make_unique<unsigned char[]>(kBlock);
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = read(fd, buffer.get(), kBlock);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    take(buffer.get(), static_cast<std::size_t>(n));
-  }
-  return ok;
+  return ReadBlocks(fd, 256 * 1024, [&take](std::string_view block) {
+    take(reinterpret_cast<const unsigned char*>(block.data()), block.size());
+    return true;
+  });
 }
 
 bool MapWholeFile(const std::string& path, const std::function<void(const unsigned char*, std::size_t)>& take) {

@@ -1,7 +1,6 @@
 #include "platform/file_copy.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -20,14 +19,7 @@ bool CopyFileOver(const std::string& source, const std::string& target, std::opt
   AtomicReplace out(target);
   if (!out.is_open()) return false;
 
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(in.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    if (!out.Write(std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
-  }
+  if (!ReadBlocks(in.get(), 65536, [&out](std::string_view block) { return out.Write(block); })) return false;
   return out.Commit(mode.value_or(st.st_mode & 0777));
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <thread>
 
 namespace qiv {
@@ -123,21 +124,28 @@ FileRead ReadAll(const std::string& path, std::size_t max_bytes) {
   if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > max_bytes) return result;
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return result;
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-    if (bytes.size() > max_bytes) return result;
-  }
+  const bool read = ReadBlocks(fd.get(), 16384, [&bytes, max_bytes](std::string_view block) {
+    bytes.append(block);
+    return bytes.size() <= max_bytes;
+  });
+  if (!read) return result;
   // Fewer bytes than the file's size: the read ended early, and part of the
   // file would be taken for all of it.
   if (bytes.size() != static_cast<std::size_t>(st.st_size)) return result;
   result.status = FileRead::kRead;
   result.bytes = std::move(bytes);
   return result;
+}
+
+bool ReadBlocks(int fd, std::size_t block_size, const std::function<bool(std::string_view)>& take) {
+  const auto buffer = std::make_unique<char[]>(block_size);
+  for (;;) {
+    const ssize_t n = read(fd, buffer.get(), block_size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!take(std::string_view(buffer.get(), static_cast<std::size_t>(n)))) return false;
+  }
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,11 @@ struct FileRead {
   std::string bytes;
 };
 FileRead ReadAll(const std::string& path, std::size_t max_bytes);
+
+// Reads fd to its end in blocks of up to block_size bytes, handing each to
+// take, which may stop the read by returning false. False when a read fails
+// or take stopped it; errno then tells why.
+bool ReadBlocks(int fd, std::size_t block_size, const std::function<bool(std::string_view)>& take);
 
 // Writes every byte; false when a write fails.
 bool WriteAll(int fd, std::string_view bytes);
