@@ -8,21 +8,16 @@
 
 #include "platform/machine_store.h"
 #include "support/files.h"
+#include "support/test_folder.h"
 
 namespace qiv {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path StoreFolder() {
-  const fs::path folder = fs::path(std::getenv("QIV_TEST_ROOT")) /
-                          std::string(testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::create_directories(folder);
-  return folder;
-}
 
 TEST(MachineEntryTest, HoldsTheValuesInTheEntrysOwnSection) {
-  const std::string store = StoreFolder().string();
+  const std::string store = test::TestFolder().string();
   EXPECT_TRUE(CreateMachineEntry(store, "qivVaelor", {{"Path", "/a"}, {"DisplayName", "Vaelor"}}));
   EXPECT_FALSE(CreateMachineEntry(store, "qivVaelor", {{"Path", "/b"}}));
   EXPECT_EQ(test::ReadFileBytes(MachineEntryPath(store, "qivVaelor")),
@@ -33,7 +28,7 @@ TEST(MachineEntryTest, HoldsTheValuesInTheEntrysOwnSection) {
 // A value the profile format cannot hold (a folder name with a line break)
 // leaves no entry, rather than one with its values cut short.
 TEST(MachineEntryTest, AValueThatDoesNotFitLeavesNoEntry) {
-  const std::string store = StoreFolder().string();
+  const std::string store = test::TestFolder().string();
   EXPECT_FALSE(CreateMachineEntry(store, "qivVaelor", {{"DisplayName", "Vaelor"}, {"Path", "/home/p/a\nb"}}));
   EXPECT_TRUE(fs::is_empty(store));
 }

@@ -13,18 +13,14 @@
 #include "platform/file_copy.h"
 #include "platform/machine_store.h"
 #include "support/files.h"
+#include "support/test_folder.h"
 
 namespace qiv {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path TestFolder() {
-  const fs::path folder = fs::path(std::getenv("QIV_TEST_ROOT")) /
-                          std::string(testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::create_directories(folder);
-  return folder;
-}
+using test::TestFolder;
 
 // What GLib, like the desktops, reads back from an Exec line.
 std::vector<std::string> ParsedExec(const std::string& text) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/test_folder.h"
 
 namespace qiv {
 namespace {
@@ -22,13 +23,7 @@ namespace fs = std::filesystem;
 
 class FileIoTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* root = std::getenv("QIV_TEST_ROOT");
-    ASSERT_NE(root, nullptr) << "run through tests/support/run-isolated.sh";
-    folder_ =
-        fs::path(root) / ("file-io-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(folder_);
-  }
+  void SetUp() override { folder_ = test::TestFolder(); }
   void TearDown() override { fs::remove_all(folder_); }
 
   std::string Path(const char* name) const { return (folder_ / name).string(); }
