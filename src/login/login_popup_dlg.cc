@@ -182,6 +182,10 @@ bool CLoginPopupDlg::PreTranslateKey(GtkWindow* window, GdkEventKey* event) {
       gtk_widget_event(GTK_WIDGET(page->gobj()), reinterpret_cast<GdkEvent*>(event));
       return true;
     }
+    case FormKey::kReload:
+      // As in the frame: the page the form opened with, not the one shown now.
+      web_form_->NavigateTo(page_address_);
+      return true;
     case FormKey::kDefault: return false;
   }
   return false;

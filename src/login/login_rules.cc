@@ -28,6 +28,7 @@ constexpr std::uint32_t kKeyKeypadEnter = 0xff8d;
 constexpr std::uint32_t kKeyEscape = 0xff1b;
 constexpr std::uint32_t kKeySpace = 0x0020;
 constexpr std::uint32_t kKeyKeypadSpace = 0xff80;
+constexpr std::uint32_t kKeyF5 = 0xffc2;
 
 struct KeyRule {
   std::uint32_t keyval;
@@ -36,7 +37,7 @@ struct KeyRule {
 };
 
 // Enter submits the page's form; Tab and the editing shortcuts belong to the
-// page; Space and Escape are dropped.
+// page; Space and Escape are dropped; F5 loads the sign-in page again.
 constexpr std::array kKeyRules{
     KeyRule{kKeyReturn, false, FormKey::kToFocus},     KeyRule{kKeyKeypadEnter, false, FormKey::kToFocus},
     KeyRule{kKeyTab, false, FormKey::kToPage},         KeyRule{kKeyLeftTab, false, FormKey::kToPage},
@@ -45,7 +46,7 @@ constexpr std::array kKeyRules{
     KeyRule{'v', true, FormKey::kToPage},              KeyRule{'V', true, FormKey::kToPage},
     KeyRule{'x', true, FormKey::kToPage},              KeyRule{'X', true, FormKey::kToPage},
     KeyRule{kKeySpace, false, FormKey::kSwallow},      KeyRule{kKeyKeypadSpace, false, FormKey::kSwallow},
-    KeyRule{kKeyEscape, false, FormKey::kSwallow},
+    KeyRule{kKeyEscape, false, FormKey::kSwallow},     KeyRule{kKeyF5, false, FormKey::kReload},
 };
 
 }  // namespace

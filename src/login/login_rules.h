@@ -46,6 +46,7 @@ enum class FormKey {
   kToFocus,  // straight to the focused widget, never to the window's bindings
   kToPage,   // to the page, which gets the keyboard focus for it
   kSwallow,  // dropped
+  kReload,   // the sign-in page is loaded again from its address
 };
 FormKey ClassifyFormKey(std::uint32_t keyval, bool control_held);
 

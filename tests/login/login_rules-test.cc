@@ -115,6 +115,9 @@ TEST(LoginRulesTest, KeyRules) {
       {'a', false, FormKey::kDefault},     {'v', false, FormKey::kDefault}, {'z', kCtrl, FormKey::kDefault},
       {' ', false, FormKey::kSwallow},     {' ', kCtrl, FormKey::kSwallow},
       {0xff1b, false, FormKey::kSwallow},  // Escape
+      {0xffc2, false, FormKey::kReload},   // F5
+      {0xffc2, kCtrl, FormKey::kReload},
+      {0xffc3, false, FormKey::kDefault},  // F6
       {0xff0d + 1, false, FormKey::kDefault},
       {'1', false, FormKey::kDefault},
   };

@@ -11,8 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <glibmm/spawn.h>
+#include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -25,6 +27,7 @@
 #include "support/demo_site_process.h"
 #include "support/run_loop.h"
 #include "support/web_page.h"
+#include "web/error_page.h"
 #include "web/web_browser_base.h"
 #include "web/web_context.h"
 
@@ -261,15 +264,161 @@ TEST_F(WebBrowserBaseTest, PageLoadsWhileHiddenAndSignInCookiesCanBeRead) {
   EXPECT_THAT(web.CookieText(root), AllOf(HasSubstr("qiv_session="), HasSubstr("handed=over")));
 }
 
-// With the site down the view still completes a page (WebKit's error page),
-// so a form that waits for the first page is not left hidden for ever.
-TEST_F(WebBrowserBaseTest, UnreachableSiteStillCompletesAPage) {
+// A server of the test's own on loopback that can go away and come back on
+// the same port: "/page" is a page, "/down" a server error, "/parts" a page
+// whose picture and frame get server errors, "/silent" never answers.
+class StandIn {
+ public:
+  StandIn() : port_(ClosedPort()) {}
+  ~StandIn() { Stop(); }
+
+  bool Start() {
+    server_ = std::make_unique<httplib::Server>();
+    server_->Get("/page", [this](const httplib::Request&, httplib::Response& res) {
+      ++pages_;
+      res.set_content("<title>served</title><p>the page</p>", "text/html");
+    });
+    server_->Get("/down", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 503;
+      res.set_content("<title>busy</title><p>the server's own error text</p>", "text/html");
+    });
+    server_->Get("/parts", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<title>parts</title><img src='/down'><iframe src='/down'></iframe>", "text/html");
+    });
+    server_->Get("/silent", [this](const httplib::Request&, httplib::Response&) {
+      while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    stopping_ = false;
+    if (!server_->bind_to_port("127.0.0.1", port_)) return false;
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    for (int i = 0; i < 500 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return server_->is_running();
+  }
+  void Stop() {
+    if (!server_) return;
+    stopping_ = true;
+    server_->stop();
+    thread_.join();
+    server_.reset();
+  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  int pages() const { return pages_; }
+
+ private:
+  int port_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> pages_{0};
+};
+
+std::string ErrorKind(WebKitWebView* view) {
+  return qiv::test::EvaluateScript(view, "document.body ? (document.body.dataset.qivError || '') : ''");
+}
+std::string RetryIn(WebKitWebView* view) {
+  return qiv::test::EvaluateScript(view, "document.body ? (document.body.dataset.retryIn || '') : ''");
+}
+std::string Title(WebKitWebView* view) { return qiv::test::EvaluateScript(view, "document.title"); }
+void AnnounceNetwork(bool available) {
+  g_signal_emit_by_name(g_network_monitor_get_default(), "network-changed", available ? TRUE : FALSE);
+}
+
+// The site down: the view shows our page instead of the browser's, under the
+// failed address, and tries again by itself with growing pauses, at once when
+// the network comes back, and when the player presses 重试. The page that
+// finally loads ends it all. Each failed attempt is one completed page; the
+// error pages themselves are never reported.
+TEST_F(WebBrowserBaseTest, UnreachablePageIsRetriedUntilItLoads) {
+  StandIn server;
   TestBrowser browser(&fixed_);
   ASSERT_TRUE(browser.ActivateInPlace());
-  const std::string nowhere = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/client/index/jorv/?from=launcher";
-  ASSERT_TRUE(browser.NavigateTo(nowhere));
-  ASSERT_TRUE(RunUntil([&] { return !browser.completions.empty(); }, 20000));
-  EXPECT_EQ(browser.completions.front(), nowhere);
+  const std::string page = server.Url("/page");
+  ASSERT_TRUE(browser.NavigateTo(page));
+  ASSERT_TRUE(RunUntil([&] { return browser.showing_error_page(); }, 20000));
+  ASSERT_TRUE(RunUntil([&] { return RetryIn(browser.web_view()) == "2"; }, 20000));
+  EXPECT_EQ(ErrorKind(browser.web_view()), "no-connection");
+  EXPECT_EQ(Title(browser.web_view()), qiv::kErrorPageTitle);
+  EXPECT_THAT(qiv::test::EvaluateScript(browser.web_view(), "document.body.innerText"),
+              AllOf(HasSubstr("无法连接服务器"), HasSubstr("重试"), HasSubstr("Connection refused")));
+  EXPECT_EQ(webkit_web_view_get_uri(browser.web_view()), page) << "the view keeps the address that failed";
+  EXPECT_EQ(browser.error_page_address(), page);
+  EXPECT_EQ(browser.completions, std::vector<std::string>{page});
+
+  // By itself after about two seconds; the next pause is longer.
+  ASSERT_TRUE(RunUntil([&] { return RetryIn(browser.web_view()) == "4"; }, 20000));
+  EXPECT_EQ(browser.completions, (std::vector<std::string>{page, page}));
+  // The button tries at once; the pause after it grows again.
+  qiv::test::EvaluateScript(browser.web_view(), "document.getElementById('retry').click(); 'clicked'");
+  ASSERT_TRUE(RunUntil([&] { return RetryIn(browser.web_view()) == "8"; }, 20000));
+  // The network back: at once, and the pauses start from the beginning (the
+  // timer would have made it 15).
+  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(browser.web_view()); }, 20000));
+  AnnounceNetwork(true);
+  ASSERT_TRUE(RunUntil([&] { return RetryIn(browser.web_view()) == "2"; }, 20000));
+  ASSERT_EQ(browser.completions.size(), 4u);
+
+  // A network going away changes nothing; the site back, the next try loads it.
+  AnnounceNetwork(false);
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(RunUntil([&] { return Title(browser.web_view()) == "served"; }, 20000));
+  EXPECT_FALSE(browser.showing_error_page());
+  EXPECT_EQ(browser.completions.back(), page);
+  EXPECT_EQ(browser.completions.size(), 5u);
+  // No more tries once it has loaded, whatever the network says.
+  AnnounceNetwork(true);
+  RunFor(2500);
+  EXPECT_EQ(server.pages(), 1);
+  EXPECT_FALSE(browser.Retry()) << "nothing to retry";
+}
+
+// A server error on the page itself shows our page, never the server's
+// text; errors of a picture or a frame inside a page change nothing. A
+// connection that is not secure, and a server that never answers, get our
+// page too; a load stopped on purpose does not.
+TEST_F(WebBrowserBaseTest, WhichFailuresShowTheErrorPage) {
+  StandIn server;
+  ASSERT_TRUE(server.Start());
+  TestBrowser browser(&fixed_);
+  ASSERT_TRUE(browser.ActivateInPlace());
+  browser.set_answer_limit(1500ms);
+
+  ASSERT_TRUE(browser.NavigateTo(server.Url("/down")));
+  ASSERT_TRUE(RunUntil([&] { return ErrorKind(browser.web_view()) == "server-error"; }, 20000));
+  const std::string text = qiv::test::EvaluateScript(browser.web_view(), "document.body.innerText");
+  EXPECT_THAT(text, AllOf(HasSubstr("服务器出错了"), HasSubstr("503")));
+  EXPECT_THAT(text, Not(HasSubstr("the server's own error text")));
+  EXPECT_EQ(browser.completions, std::vector<std::string>{server.Url("/down")});
+
+  ASSERT_TRUE(browser.NavigateTo(server.Url("/parts")));
+  ASSERT_TRUE(RunUntil([&] { return Title(browser.web_view()) == "parts"; }, 20000));
+  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(browser.web_view()); }, 20000));
+  RunFor(500);
+  EXPECT_FALSE(browser.showing_error_page());
+  EXPECT_EQ(Title(browser.web_view()), "parts");
+
+  // Plain HTTP spoken where TLS was expected.
+  std::string secure = server.Url("/page");
+  secure.replace(0, 4, "https");
+  ASSERT_TRUE(browser.NavigateTo(secure));
+  ASSERT_TRUE(RunUntil([&] { return ErrorKind(browser.web_view()) == "insecure"; }, 20000));
+  EXPECT_THAT(qiv::test::EvaluateScript(browser.web_view(), "document.body.innerText"), HasSubstr("无法建立安全连接"));
+
+  ASSERT_TRUE(browser.NavigateTo(server.Url("/silent")));
+  ASSERT_TRUE(RunUntil([&] { return ErrorKind(browser.web_view()) == "no-answer"; }, 20000));
+  EXPECT_EQ(browser.error_page_address(), server.Url("/silent"));
+
+  // Back to a page, then a load stopped half way: the page stays as it was.
+  ASSERT_TRUE(browser.NavigateTo(server.Url("/page")));
+  ASSERT_TRUE(RunUntil([&] { return Title(browser.web_view()) == "served"; }, 20000));
+  browser.set_answer_limit(60s);
+  ASSERT_TRUE(browser.NavigateTo(server.Url("/silent")));
+  ASSERT_TRUE(RunUntil([&] { return webkit_web_view_is_loading(browser.web_view()); }, 20000));
+  RunFor(300);
+  webkit_web_view_stop_loading(browser.web_view());
+  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(browser.web_view()); }, 20000));
+  RunFor(500);
+  EXPECT_FALSE(browser.showing_error_page());
+  EXPECT_EQ(Title(browser.web_view()), "served");
 }
 
 TEST_F(WebBrowserBaseTest, NavigationToThePlayAddressCanBeCancelled) {
@@ -286,6 +435,8 @@ TEST_F(WebBrowserBaseTest, NavigationToThePlayAddressCanBeCancelled) {
   EXPECT_FALSE(browser.Completed("play_gamecode"));
   EXPECT_EQ(webkit_web_view_get_uri(browser.web_view()), servers);
   EXPECT_FALSE(webkit_web_view_is_loading(browser.web_view()));
+  EXPECT_FALSE(browser.showing_error_page()) << "a cancelled navigation is no failure";
+  EXPECT_NE(Title(browser.web_view()), qiv::kErrorPageTitle);
 
   // Let through, the same address shows the game page for the signed-in account.
   browser.cancel_play = false;
