@@ -14,18 +14,18 @@ struct FailureText {
   LoadFailure failure;
   const char* name;
   const char* heading;
-  const char* explanation;  // "%d" stands for the HTTP status
+  const char* explanation;  // "%d" stands for the HTTP status; "\n" breaks the line
 };
 
 constexpr std::array kFailureTexts = {
     FailureText{LoadFailure::kNoConnection, "no-connection", "无法连接服务器",
-                "没能连上服务器。请检查网络是否正常，网络恢复后会立即重新连接。"},
+                "没能连上服务器，可能是网络断开了。\n请检查网络，网络恢复后会立即重新连接。"},
     FailureText{LoadFailure::kNoAnswer, "no-answer", "服务器没有响应",
-                "已经连上服务器，但它没有给出回应，可能正忙或正在维护。请稍后再试。"},
+                "已经连上服务器，但它迟迟没有回应。\n服务器可能正忙或正在维护，请稍后再试。"},
     FailureText{LoadFailure::kServerError, "server-error", "服务器出错了",
-                "服务器答复了一个错误（代码 %d），可能正在维护。请稍后再试。"},
+                "服务器答复了一个错误（代码 %d）。\n服务器可能正在维护，请稍后再试。"},
     FailureText{LoadFailure::kInsecure, "insecure", "无法建立安全连接",
-                "服务器的安全证书没有通过验证，连接已中止。请稍后再试，或联系客服。"},
+                "服务器的安全证书没有通过验证，连接已中止。\n请稍后再试，如仍不行请联系客服。"},
 };
 
 const FailureText& TextOf(LoadFailure failure) {
@@ -68,7 +68,7 @@ body { display: flex; align-items: center; justify-content: center; overflow: hi
   background: #0e0b09 radial-gradient(ellipse 70% 60% at 50% 42%, #33231a 0%, #17100b 58%, #0e0b09 100%);
   color: #e8d6ae; cursor: default; -webkit-user-select: none; user-select: none;
   font-family: "WenQuanYi Micro Hei", "Noto Sans CJK SC", sans-serif; }
-.panel { position: relative; box-sizing: border-box; width: 460px; max-width: calc(100% - 48px);
+.panel { position: relative; box-sizing: border-box; width: 480px; max-width: calc(100% - 48px);
   padding: 30px 38px 24px; text-align: center;
   background: linear-gradient(#1d1510, #0c0907); border: 1px solid #000;
   box-shadow: 0 0 0 2px #8c6222, 0 0 0 3px #d9b25f, 0 0 0 4px #000, 0 16px 44px rgba(0, 0, 0, .75); }
@@ -180,7 +180,7 @@ std::string ErrorPageHtml(const ErrorPageContent& content) {
   page = Replaced(std::move(page), "@HEADING@", text.heading);
   page = Replaced(std::move(page), "@SECONDS@", std::to_string(std::max(content.retry_in_seconds, 0)));
   page = Replaced(std::move(page), "@HANDLER@", kRetryMessageHandler);
-  page = Replaced(std::move(page), "@EXPLANATION@", Escaped(explanation));
+  page = Replaced(std::move(page), "@EXPLANATION@", Replaced(Escaped(explanation), "\n", "<br>"));
   // Last: the reason comes from outside and may hold anything, marks included.
   page = Replaced(std::move(page), "@DETAIL@", Escaped(content.detail));
   return page;

@@ -6,7 +6,7 @@
 # copy whose version is one higher and which differs in nothing else.
 #   run-script-test.sh <repository> <qiv_jorv> <qiv_demo_site>
 set -Eeuo pipefail
-repo=$1 exe=$2 site=$3 shots=
+repo=$(realpath "$1") exe=$(realpath "$2") site=$(realpath "$3") shots=
 root=$QIV_TEST_ROOT
 source "$repo/tests/support/flow.sh"
 run=$repo/tools/run.sh
@@ -44,7 +44,7 @@ port=$(free_port) || fail "no free port"
 QIV_RUN_BUILD=$build QIV_RUN_PORT=$port "$run" --real-home >"$root/run.log" 2>&1 &
 runner=$!
 pids+=($runner)
-wait_for 100 bash -c "[[ \$(wc -l <'$root/starts' 2>/dev/null) -ge 3 ]]" || fail "the launcher did not restart twice"
+wait_for 100 bash -c "[[ -f '$root/starts' && \$(wc -l <'$root/starts') -ge 3 ]]" || fail "the launcher did not restart twice"
 for first in $(head -n2 "$root/starts"); do
   wait_for 50 bash -c "! kill -0 $first 2>/dev/null" || fail "launcher $first did not end"
 done

@@ -50,8 +50,8 @@ keys "$window" type --delay 30 '123456'
 keys "$window" key Return
 wait_for 100 site_logged "POST /client/login/jorv/ 303" || fail "the sign-in page that came back does not sign in"
 ! site_logged "GET /getClientVersion.php" || fail "the version check was asked again when the page came back"
-[[ $(grep -c 'Finish Update.' "$XDG_DATA_HOME/qiv/jorv/res/update.log") -eq 1 ]] ||
-  fail "the version check ran $(grep -c 'Finish Update.' "$XDG_DATA_HOME/qiv/jorv/res/update.log") times"
+checks=$(iconv -f UTF-16LE -t UTF-8 "$XDG_DATA_HOME/qiv/jorv/res/update.log" | grep -c 'Finish Update.' || true)
+[[ $checks -eq 1 ]] || fail "the version check ran $checks times"
 
 # Into the game: the first server of the server choice.
 wait_for 100 site_logged "GET /client/servers/jorv/ 200" || fail "no server choice"
