@@ -98,6 +98,9 @@ if [[ $real_home -eq 0 ]]; then
   export HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache
 fi
 
+# Whether a process of the group still runs; an ended one that nobody has
+# reaped yet does not count.
+group_runs() { ps -e -o pgid=,stat= | awk -v group="$1" '$1 == group && $2 !~ /^Z/ { found = 1 } END { exit !found }'; }
 answers() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
 site=
 launchers=
@@ -133,5 +136,5 @@ set -m
 launchers=$!
 set +m
 wait "$launchers" || true
-while kill -0 -- "-$launchers" 2>/dev/null; do sleep 0.5; done
+while group_runs "$launchers"; do sleep 0.5; done
 launchers=

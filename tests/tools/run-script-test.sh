@@ -11,6 +11,7 @@ root=$QIV_TEST_ROOT
 source "$repo/tests/support/flow.sh"
 run=$repo/tools/run.sh
 
+ended() { [[ ! -e /proc/$1 || $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) == Z ]]; }
 answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 free_port() {
   local p
@@ -46,7 +47,7 @@ runner=$!
 pids+=($runner)
 wait_for 100 bash -c "[[ -f '$root/starts' && \$(wc -l <'$root/starts') -ge 3 ]]" || fail "the launcher did not restart twice"
 for first in $(head -n2 "$root/starts"); do
-  wait_for 50 bash -c "! kill -0 $first 2>/dev/null" || fail "launcher $first did not end"
+  wait_for 50 ended "$first" || fail "launcher $first did not end"
 done
 sleep 1
 answers "$port" || fail "the demo site went with the first launcher"

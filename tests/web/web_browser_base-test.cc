@@ -395,6 +395,10 @@ TEST_F(WebBrowserBaseTest, WhichFailuresShowTheErrorPage) {
   RunFor(500);
   EXPECT_FALSE(browser.showing_error_page());
   EXPECT_EQ(Title(browser.web_view()), "parts");
+  EXPECT_THAT(qiv::test::EvaluateScript(browser.web_view(),
+                                        "document.querySelector('iframe').contentDocument.body.innerText"),
+              HasSubstr("the server's own error text"))
+      << "a frame inside the page shows what its server sent";
 
   // Plain HTTP spoken where TLS was expected.
   std::string secure = server.Url("/page");
