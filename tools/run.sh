@@ -115,7 +115,7 @@ trap 'exit 130' INT TERM
 # The demo operator site, which the default build options point at, unless
 # something already answers on its port.
 if ! answers; then
-  "$site_program" "${site_options[@]}" 2>"$build/demo-site.log" >/dev/null &
+  "$site_program" "${site_options[@]}" 2>"$build/demo-site.log" &
   site=$!
   # The login page is asked for as soon as the launcher starts.
   for _ in $(seq 50); do

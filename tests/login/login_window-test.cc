@@ -325,6 +325,14 @@ TEST_F(LoginWindowTest, KeysInThePage) {
   EXPECT_THAT(qiv::test::EvaluateScript(View(), "document.body.innerText"), HasSubstr("密码"));
   EXPECT_TRUE(login_->get_visible());
   EXPECT_FALSE(login_->ended());
+
+  // F5 opens the sign-in page again from the address the form opened with,
+  // as F5 does in the frame; the version check is not asked again.
+  Keys("key F5");
+  ASSERT_TRUE(RunUntil([&] { return Uri() == Form().page_address(); }, 10000)) << Uri();
+  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
+  EXPECT_EQ(qiv::test::EvaluateScript(View(), "document.getElementById('signin') ? 'form' : ''"), "form");
+  EXPECT_EQ(update_checks_, 1);
 }
 
 TEST_F(LoginWindowTest, ARememberedAccountSendsTheCaretToThePassword) {
