@@ -56,7 +56,7 @@ class FrameCommandsTest : public testing::Test {
     FrameHooks hooks;
     hooks.run_login = [] { return std::string(kGameUrl); };
     if (with_host) {
-      hooks.start_game_host = [this](WindowId frame, const std::string& url) {
+      hooks.start_game_host = [this](WindowId frame, const std::string& url, std::function<void()>) {
         game_url_seen_ = url;
         const std::vector<std::string> argv{QIV_FAKE_GAME_HOST, std::to_string(frame), log_path_};
         Glib::spawn_async("", argv, Glib::SpawnFlags(0));
