@@ -17,6 +17,8 @@ constexpr const char* kFontFamily = "微软雅黑";
 
 constexpr int kPanelWidth = 460;
 constexpr int kPanelHeight = 168;
+// Without the button the panel ends below the second line.
+constexpr int kPanelHeightWithoutButton = 130;
 constexpr int kButtonWidth = 150;
 constexpr int kButtonHeight = 34;
 
@@ -69,10 +71,10 @@ HostNoticeText NoticeText(HostNoticeKind kind) {
   return {"", ""};
 }
 
-HostNoticeLayout LayOutHostNotice(int width, int height) {
+HostNoticeLayout LayOutHostNotice(int width, int height, bool with_button) {
   HostNoticeLayout l;
-  l.panel = {(width - kPanelWidth) / 2, (height - kPanelHeight) / 2, kPanelWidth, kPanelHeight};
-  l.spinner = SpinnerRect(width, height, 23, 23);
+  const int panel_height = with_button ? kPanelHeight : kPanelHeightWithoutButton;
+  l.panel = {(width - kPanelWidth) / 2, (height - kPanelHeight) / 2, kPanelWidth, panel_height};
   l.title = {l.panel.x + 10, l.panel.y + 62, kPanelWidth - 20, 24};
   l.detail = {l.panel.x + 10, l.panel.y + 92, kPanelWidth - 20, 20};
   l.button = {(width - kButtonWidth) / 2, l.panel.y + l.panel.height - kButtonHeight - 14, kButtonWidth,
@@ -111,14 +113,14 @@ void HostNotice::Show(HostNoticeKind kind) {
 
 bool HostNotice::OnButton(double x, double y) const {
   if (kind_ != HostNoticeKind::kStopped) return false;
-  const Rect b = LayOutHostNotice(get_allocated_width(), get_allocated_height()).button;
+  const Rect b = LayOutHostNotice(get_allocated_width(), get_allocated_height(), true).button;
   return x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height;
 }
 
 bool HostNotice::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const int width = get_allocated_width();
   const int height = get_allocated_height();
-  const HostNoticeLayout l = LayOutHostNotice(width, height);
+  const HostNoticeLayout l = LayOutHostNotice(width, height, kind_ == HostNoticeKind::kStopped);
   cr->set_source_rgb(kAreaGrey, kAreaGrey, kAreaGrey);
   cr->paint();
 

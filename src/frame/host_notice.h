@@ -22,11 +22,12 @@ struct HostNoticeText {
 HostNoticeText NoticeText(HostNoticeKind kind);
 inline constexpr const char* kStartAgainLabel = "重新启动游戏";
 
-// Where the notice's parts sit in a game area of width x height.
+// Where the notice's parts sit in a game area of width x height; the panel
+// is shorter without the button.
 struct HostNoticeLayout {
-  Rect panel, spinner, title, detail, button;
+  Rect panel, title, detail, button;
 };
-HostNoticeLayout LayOutHostNotice(int width, int height);
+HostNoticeLayout LayOutHostNotice(int width, int height, bool with_button);
 
 // Covers the game area, drawn in the skin's colours; hidden for kNone. The
 // button shows only for kStopped; while a host starts, the spinner turns.

@@ -144,9 +144,10 @@ int main(int argc, char** argv) {
   qiv::HostNoticeKind last_notice = qiv::HostNoticeKind::kNone;
   Glib::signal_timeout().connect(
       [&frame, &last_host, &last_notice] {
-        if (frame.host_window() != 0 && frame.host_window() != last_host) {
+        // A new host may well get the window id of the one it replaces.
+        if (frame.host_window() != last_host) {
           last_host = frame.host_window();
-          std::printf("host %lu\n", last_host);
+          if (last_host != 0) std::printf("host %lu\n", last_host);
           std::fflush(stdout);
         }
         qiv::HostNotice* notice = FindNotice(frame);
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
           last_notice = notice->kind();
           std::printf("notice %s\n", NoticeName(last_notice));
           if (last_notice == qiv::HostNoticeKind::kStopped) {
-            const qiv::Rect b = qiv::LayOutHostNotice(notice->get_allocated_width(), notice->get_allocated_height()).button;
+            const qiv::Rect b = qiv::LayOutHostNotice(notice->get_allocated_width(), notice->get_allocated_height(), true).button;
             int x = 0, y = 0;
             notice->get_window()->get_origin(x, y);
             std::printf("button %d %d\n", x + b.x + b.width / 2, y + b.y + b.height / 2);
