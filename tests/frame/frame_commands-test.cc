@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,6 +74,24 @@ class FrameCommandsTest : public testing::Test {
     return hooks;
   }
 
+  // Hosts that report their end, as the launcher's starter does.
+  FrameHooks HooksWithHostEnds() {
+    FrameHooks hooks = Hooks(false);
+    hooks.start_game_host = [this](WindowId frame, const std::string&, std::function<void()> ended) {
+      const std::vector<std::string> argv{QIV_FAKE_GAME_HOST, std::to_string(frame), log_path_};
+      Glib::Pid pid = 0;
+      Glib::spawn_async("", argv, Glib::SPAWN_DO_NOT_REAP_CHILD, Glib::SlotSpawnChildSetup(), &pid);
+      host_pids_.push_back(pid);
+      Glib::signal_child_watch().connect(
+          [ended](GPid child, int) {
+            Glib::spawn_close_pid(child);
+            ended();
+          },
+          pid);
+    };
+    return hooks;
+  }
+
   std::vector<std::string> HostLog() const {
     std::ifstream in(log_path_);
     std::vector<std::string> lines;
@@ -88,6 +107,7 @@ class FrameCommandsTest : public testing::Test {
   void ClearHostLog() { std::ofstream(log_path_, std::ios::trunc); }
 
   std::string log_path_;
+  std::vector<Glib::Pid> host_pids_;
   std::string game_url_seen_;
   std::vector<std::string> launcher_started_with_log_;
   int launchers_started_ = 0;
@@ -305,6 +325,29 @@ TEST_F(FrameCommandsTest, EnterEscapeAndF5AreSwallowed) {
   EXPECT_TRUE(frame.get_visible());
   EXPECT_EQ(frame.flags().maximised, before.maximised);
   EXPECT_EQ(frame.flags().fullscreen, before.fullscreen);
+}
+
+// Each end of a host counts once, whether its window or its process reports
+// it first: two ends are restarted, the third is not; F5 then starts a host.
+TEST_F(FrameCommandsTest, HostEndsCountOnceAndF5StartsAHostWhenThereIsNone) {
+  CKestrel_Q7Dlg frame(HooksWithHostEnds());
+  frame.InitDialog();
+  ASSERT_TRUE(RunUntil([&] { return frame.host_window() != 0; }));
+  for (const std::size_t hosts : {2u, 3u}) {
+    kill(host_pids_.back(), SIGKILL);
+    ASSERT_TRUE(RunUntil([&] { return host_pids_.size() == hosts && frame.host_window() != 0; })) << hosts;
+  }
+  kill(host_pids_.back(), SIGKILL);
+  ASSERT_TRUE(RunUntil([&] { return frame.host_window() == 0; }));
+  RunFor(500);
+  EXPECT_EQ(host_pids_.size(), 3u) << "a host was started after the third end";
+
+  ASSERT_TRUE(Shell("xdotool windowactivate --sync " + std::to_string(XidOf(frame)) + " key F5"));
+  EXPECT_TRUE(RunUntil([&] { return host_pids_.size() == 4u && frame.host_window() != 0; }));
+  AnswerNextBox(kMessageBoxConfirm);
+  frame.OnCommand(kCmdClose);
+  RunFor(300);
+  EXPECT_EQ(host_pids_.size(), 4u) << "closing started a host";
 }
 
 // WM_STATE of a top-level window: 1 normal, 3 iconic (minimised, still in
