@@ -3,14 +3,14 @@
 #include <glibmm/main.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "skin/text.h"
 
 namespace qiv {
 namespace {
 
-// The game area's own fill, the panel's warm dark ground and the skin's gold.
-constexpr double kAreaGrey = 0x12 / 255.0;
+// The skin's light text and gold.
 constexpr uint32_t kTitleColour = 0xFFFFF3CD;
 constexpr uint32_t kDetailColour = 0xFFC8B48C;
 constexpr const char* kFontFamily = "微软雅黑";
@@ -121,10 +121,10 @@ bool HostNotice::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const int width = get_allocated_width();
   const int height = get_allocated_height();
   const HostNoticeLayout l = LayOutHostNotice(width, height, kind_ == HostNoticeKind::kStopped);
-  cr->set_source_rgb(kAreaGrey, kAreaGrey, kAreaGrey);
+  cr->set_source_rgb(kGameAreaGrey, kGameAreaGrey, kGameAreaGrey);
   cr->paint();
 
-  // The panel: the message box's warm dark body under a gilt rule.
+  // The panel: the message box's warm dark body in a gilt edge.
   const Rect& p = l.panel;
   auto body = Cairo::LinearGradient::create(0, p.y, 0, p.y + p.height);
   body->add_color_stop_rgb(0, 0.11, 0.08, 0.06);

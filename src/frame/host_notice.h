@@ -12,6 +12,9 @@
 
 namespace qiv {
 
+// The game area's fill while no game covers it.
+inline constexpr double kGameAreaGrey = 0x12 / 255.0;
+
 enum class HostNoticeKind { kNone, kStarting, kRestarting, kStopped };
 
 // The notice's texts: a title line and a line below it.

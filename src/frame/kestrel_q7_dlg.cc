@@ -33,8 +33,6 @@
 namespace qiv {
 namespace {
 
-// The area below the strip until the game covers it.
-constexpr double kGameAreaGrey = 0x12 / 255.0;
 // Pixels the pointer must travel with the button held before a drag starts,
 // so that a click or a double-click never nudges the window.
 constexpr double kDragThreshold = 3;

@@ -507,6 +507,14 @@ TEST_F(FrameCommandsTest, TheBusyOverlayBelongsToTheFrame) {
   EXPECT_TRUE(RunUntil([&] { return ServerGeometry(frame_window).viewable; }));
   RunFor(300);
   EXPECT_FALSE(ServerGeometry(overlay_window).viewable);
+
+  // Over a fullscreen frame as well.
+  frame.OnCommand(kCmdFullscreen);
+  ASSERT_TRUE(RunUntil([&] { return OuterGeometry(frame_window) == (Geometry{0, 0, 1366, 768, true}); }));
+  frame.OnCommand(kCmdCleanCache);
+  EXPECT_TRUE(RunUntil(covers_frame)) << ServerGeometry(overlay_window);
+  EXPECT_TRUE(RunUntil([&] { return StackedAbove(overlay_window, frame_window); }));
+  end_clean();
 }
 
 // With no notification area at all, a frame hidden without a boss key to
