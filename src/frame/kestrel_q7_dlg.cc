@@ -227,6 +227,8 @@ CKestrel_Q7Dlg::Impl::Impl(CKestrel_Q7Dlg& window, FrameHooks hooks)
 
 CKestrel_Q7Dlg::Impl::~Impl() {
   worker_link_->frame = nullptr;
+  // A host whose window goes with the socket is no host to start again.
+  host_closing_ = true;
   menban_.reset();
   refit_timer_.disconnect();
   // Taken out while the overlay still holds them, so each unrealises cleanly.
