@@ -412,6 +412,7 @@ TEST_F(GameHostTest, AHostThatEndsIsStartedAgainSignedInUntilItKeepsEnding) {
   const Geometry whole = test::OuterGeometry(socket);
 
   int starts = 1;
+  auto asked_at = std::chrono::steady_clock::now();  // the last kill or click
   // Kills the running host; gives how long the frame took to start another
   // (or to give up), and checks the killed one was reaped.
   const auto kill_host = [&](bool restarted) {
@@ -420,7 +421,7 @@ TEST_F(GameHostTest, AHostThatEndsIsStartedAgainSignedInUntilItKeepsEnding) {
     if (hosts.empty()) return;
     const int stops = frame.Count("notice stopped");
     kill(hosts[0], SIGKILL);
-    const auto killed = std::chrono::steady_clock::now();
+    const auto killed = asked_at = std::chrono::steady_clock::now();
     if (restarted) {
       ++starts;
       ASSERT_TRUE(WaitFor([&] { return frame.Count("frame ") == starts; }, 10s)) << frame.Log();
@@ -439,6 +440,9 @@ TEST_F(GameHostTest, AHostThatEndsIsStartedAgainSignedInUntilItKeepsEnding) {
     ASSERT_TRUE(WaitFor([&] { return frame.Count("\nhost ") == starts; }, 30s)) << frame.Log();
     ASSERT_TRUE(WaitFor([&] { return frame.Count(signed_in) == starts && frame.Count(loaded) == starts; }, 30s))
         << frame.Log();
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked_at);
+    std::printf("host killed or start clicked to the game page signed in: %lld ms\n", static_cast<long long>(took.count()));
     EXPECT_GE(Requests(play_path), requests + 1) << "the game page was not asked for again";
     EXPECT_FALSE(frame.Has("未登录")) << "a host came back signed out";
     EXPECT_EQ(frame.Hosts().size(), 1u);
@@ -465,6 +469,7 @@ TEST_F(GameHostTest, AHostThatEndsIsStartedAgainSignedInUntilItKeepsEnding) {
   // ends, so the next two ends are restarted again.
   Xdotool("mousemove " + std::to_string(whole.x + whole.width - 428 + 39) + " " + std::to_string(whole.y + 15) +
           " click 1");
+  asked_at = std::chrono::steady_clock::now();
   ++starts;
   comes_back_signed_in();
   kill_host(true);
@@ -484,6 +489,7 @@ TEST_F(GameHostTest, AHostThatEndsIsStartedAgainSignedInUntilItKeepsEnding) {
   int bx = 0, by = 0;
   ASSERT_TRUE(button >> bx >> by) << frame.Log();
   Xdotool("mousemove " + std::to_string(bx) + " " + std::to_string(by) + " click 1");
+  asked_at = std::chrono::steady_clock::now();
   ++starts;
   comes_back_signed_in();
 
