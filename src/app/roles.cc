@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <gtkmm.h>
 
+#include <memory>
+
 #include "app/uninstall.h"
 #include "config/install.h"
 #include "config/product_strings.h"
@@ -59,8 +61,10 @@ int ProcessRoles::RunLauncher() {
   ImportCookieText(handed_over_cookies_);
   // The game host and the cache cleaner plug in here.
   FrameHooks hooks;
-  hooks.start_game_host = [](WindowId frame_window, const std::string& game_url) {
-    StartGameHostThread(ExecutablePath(), frame_window, game_url);
+  auto host_starter = std::make_shared<GameHostStarter>(ExecutablePath());
+  hooks.start_game_host = [host_starter](WindowId frame_window, const std::string& game_url,
+                                         std::function<void()> ended) {
+    host_starter->Start(frame_window, game_url, std::move(ended));
     // The cookies have been taken; no page of this process needs WebKit now.
     WebContext::Release();
   };

@@ -23,7 +23,8 @@ inline constexpr int kCmdCacheCleaned = 10002;
 inline constexpr int kCmdToggleVisible = 32775;
 inline constexpr int kCmdTrayCleanCache = 32776;
 inline constexpr int kCmdTrayExit = 32777;
-// F5, which the frame takes and does nothing with.
+// F5 that reaches the frame: it starts a game host when there is none, as
+// refresh does, and does nothing otherwise.
 inline constexpr int kCmdAcceleratorF5 = 32778;
 
 }  // namespace qiv

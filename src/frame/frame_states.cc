@@ -44,7 +44,7 @@ FrameSteps LeaveFullscreen(FrameFlags& flags) {
 
 }  // namespace
 
-FrameSteps ApplyFrameEvent(FrameFlags& flags, FrameEvent event, bool visible) {
+FrameSteps ApplyFrameEvent(FrameFlags& flags, FrameEvent event, bool visible, bool hidden_reachable) {
   FrameSteps steps;
   switch (event) {
     case FrameEvent::kInitialShow:
@@ -80,7 +80,11 @@ FrameSteps ApplyFrameEvent(FrameFlags& flags, FrameEvent event, bool visible) {
       if (flags.fullscreen) steps = LeaveFullscreen(flags);
       break;
     case FrameEvent::kBossButton:
-      steps.visibility = Visibility::kHide;
+      if (hidden_reachable) {
+        steps.visibility = Visibility::kHide;
+      } else {
+        steps.minimise = true;
+      }
       break;
     case FrameEvent::kBossHotkey:
       if (flags.minimised_by_button) {
@@ -93,7 +97,13 @@ FrameSteps ApplyFrameEvent(FrameFlags& flags, FrameEvent event, bool visible) {
       }
       break;
     case FrameEvent::kToggleVisible:
-      steps.visibility = visible ? Visibility::kHide : Visibility::kShow;
+      if (!visible) {
+        steps.visibility = Visibility::kShow;
+      } else if (hidden_reachable) {
+        steps.visibility = Visibility::kHide;
+      } else {
+        steps.minimise = true;
+      }
       break;
     case FrameEvent::kTrayLeftClick:
       steps.visibility = Visibility::kShow;

@@ -50,7 +50,10 @@ struct FrameSteps {
 };
 
 // Applies one event to the flags and says what the window must do. visible
-// is whether the frame is shown right now.
-FrameSteps ApplyFrameEvent(FrameFlags& flags, FrameEvent event, bool visible);
+// is whether the frame is shown right now. hidden_reachable is whether a
+// hidden frame can be brought back: by an icon in a notification area or by
+// the boss key. Without either, the boss-key button and the tray's hide item
+// minimise the frame instead, so it is never lost.
+FrameSteps ApplyFrameEvent(FrameFlags& flags, FrameEvent event, bool visible, bool hidden_reachable = true);
 
 }  // namespace qiv

@@ -12,6 +12,8 @@
 
 #include "config/product_strings.h"
 #include "frame/frame_hotkeys.h"
+#include "frame/host_notice.h"
+#include "frame/host_restarts.h"
 #include "frame/placement.h"
 #include "frame/server_name.h"
 #include "frame/title_buttons.h"
@@ -31,8 +33,6 @@
 namespace qiv {
 namespace {
 
-// The area below the strip until the game covers it.
-constexpr double kGameAreaGrey = 0x12 / 255.0;
 // Pixels the pointer must travel with the button held before a drag starts,
 // so that a click or a double-click never nudges the window.
 constexpr double kDragThreshold = 3;
@@ -87,6 +87,7 @@ class CKestrel_Q7Dlg::Impl {
   void CreateTitleButtons();
   void OnTitleCommand(TitleCommand command);
   void Apply(FrameEvent event);
+  bool HiddenFrameReachable() const;
   void ApplySteps(const FrameSteps& steps);
   void PlaceWindow(Geometry geometry);
   void ShowTitleButtons(bool shown);
@@ -96,6 +97,9 @@ class CKestrel_Q7Dlg::Impl {
   void HideFrame();
   void ShownAgainBySystem();
   WindowId RealiseHostSocket();
+  void StartHost(HostNoticeKind notice);
+  void OnHostEnded(int generation);
+  void RefreshGame();
   void SendHostLayout(int wparam);
   void CloseHost();
   void TellHostShown(bool shown);
@@ -105,6 +109,7 @@ class CKestrel_Q7Dlg::Impl {
   void OnHostMessage(long message, long wparam, long lparam);
   void StartCacheClean();
   void EndCacheClean();
+  void ShowOverlay();
   std::function<void()> CommandFromWorker(int command);
   void OnHotkey(int id);
   void OnTrayActivate();
@@ -119,6 +124,13 @@ class CKestrel_Q7Dlg::Impl {
   std::string game_url_;
   std::string server_name_;
   WindowId host_window_ = 0;
+  // Every host start counts up; an end is taken only from the host of the
+  // latest start, and only once (its process and its window both report it).
+  int host_generation_ = 0;
+  bool host_running_ = false;
+  // Set once the frame closes its host on purpose: that end is no failure.
+  bool host_closing_ = false;
+  HostRestarts host_restarts_;
   std::string last_boss_key_text_;
   std::string last_fullscreen_key_text_;
   bool prompt_open_ = false;
@@ -126,6 +138,7 @@ class CKestrel_Q7Dlg::Impl {
 
   Gtk::Overlay overlay_;
   Gtk::Socket socket_;
+  HostNotice notice_;
   std::map<int, std::unique_ptr<Gtk::Widget>> buttons_;
   std::map<Gtk::Widget*, int> button_controls_;
   bool title_buttons_shown_ = true;
@@ -178,8 +191,16 @@ CKestrel_Q7Dlg::Impl::Impl(CKestrel_Q7Dlg& window, FrameHooks hooks)
   socket_.set_hexpand(true);
   socket_.set_vexpand(true);
   socket_.set_can_focus(true);
-  // The socket outlives a game host that ends: the frame keeps its place.
-  socket_.signal_plug_removed().connect([] { return true; }, false);
+  // The socket outlives a game host that ends: the frame keeps its place and
+  // starts another host into it.
+  socket_.signal_plug_removed().connect(
+      [this] {
+        // Only a host that has announced itself counts here; one that is
+        // gone before that is seen by its process's end alone.
+        if (host_window_ != 0) OnHostEnded(host_generation_);
+        return true;
+      },
+      false);
   // Until a game host covers it, the area below the strip shows a plain fill.
   socket_.signal_draw().connect(
       [](const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -191,6 +212,8 @@ CKestrel_Q7Dlg::Impl::Impl(CKestrel_Q7Dlg& window, FrameHooks hooks)
   overlay_.add(socket_);
   overlay_.signal_get_child_position().connect(sigc::mem_fun(*this, &Impl::ChildPosition), false);
   window_.add(overlay_);
+  overlay_.add_overlay(notice_);
+  notice_.signal_start_again().connect([this] { StartHost(HostNoticeKind::kStarting); });
   CreateTitleButtons();
   overlay_.show();
   socket_.show();
@@ -204,6 +227,8 @@ CKestrel_Q7Dlg::Impl::Impl(CKestrel_Q7Dlg& window, FrameHooks hooks)
 
 CKestrel_Q7Dlg::Impl::~Impl() {
   worker_link_->frame = nullptr;
+  // A host whose window goes with the socket is no host to start again.
+  host_closing_ = true;
   menban_.reset();
   refit_timer_.disconnect();
   // Taken out while the overlay still holds them, so each unrealises cleanly.
@@ -233,6 +258,11 @@ Gtk::Widget* CKestrel_Q7Dlg::Impl::title_button(int control) {
 }
 
 bool CKestrel_Q7Dlg::Impl::ChildPosition(Gtk::Widget* widget, Gdk::Rectangle& rect) {
+  if (widget == &notice_) {
+    const int top = flags_.fullscreen ? 0 : kTitleStripHeight;
+    rect = Gdk::Rectangle(0, top, overlay_.get_allocated_width(), overlay_.get_allocated_height() - top);
+    return true;
+  }
   auto it = button_controls_.find(widget);
   if (it == button_controls_.end()) return false;
   const Rect r = TitleButtonRect(*FindTitleButton(it->second), overlay_.get_allocated_width());
@@ -286,7 +316,44 @@ void CKestrel_Q7Dlg::Impl::InitDialog() {
   Apply(FrameEvent::kInitialShow);
   menban_ = std::make_unique<CMenbanDlg>(window_);
   RegisterHotkeys();
-  if (hooks_.start_game_host) hooks_.start_game_host(RealiseHostSocket(), game_url_);
+  StartHost(HostNoticeKind::kNone);
+}
+
+// The one way a game host starts: the first one, one that replaces a host
+// that ended, and one the player asks for.
+void CKestrel_Q7Dlg::Impl::StartHost(HostNoticeKind notice) {
+  if (!hooks_.start_game_host || ended()) return;
+  if (notice == HostNoticeKind::kStarting) host_restarts_.Forget();
+  notice_.Show(notice);
+  const int generation = ++host_generation_;
+  host_running_ = true;
+  hooks_.start_game_host(RealiseHostSocket(), game_url_, [link = worker_link_, generation] {
+    if (link->frame) link->frame->OnHostEnded(generation);
+  });
+}
+
+// A host that ends by itself is started again at once, with a notice in the
+// game area meanwhile, unless hosts keep ending; then the player decides.
+void CKestrel_Q7Dlg::Impl::OnHostEnded(int generation) {
+  if (generation != host_generation_ || !host_running_ || host_closing_ || ended()) return;
+  host_running_ = false;
+  host_window_ = 0;
+  host_shown_ = true;
+  g_debug("game host ended");
+  if (host_restarts_.RestartAfterEnd(HostRestarts::Clock::now())) {
+    StartHost(HostNoticeKind::kRestarting);
+  } else {
+    notice_.Show(HostNoticeKind::kStopped);
+  }
+}
+
+// Refresh reloads the game page; with no host at all it starts one.
+void CKestrel_Q7Dlg::Impl::RefreshGame() {
+  if (host_window_ != 0) {
+    PostWindowMessage(host_window_, kWmHostReload, 0, 0);
+  } else if (!host_running_) {
+    StartHost(HostNoticeKind::kStarting);
+  }
 }
 
 void CKestrel_Q7Dlg::Impl::RegisterHotkeys() {
@@ -305,7 +372,9 @@ void CKestrel_Q7Dlg::Impl::OnCommand(int command) {
     case kCmdTrayCleanCache: StartCacheClean(); break;
     case kCmdCacheCleaned: EndCacheClean(); break;
     case kCmdToggleVisible: Apply(FrameEvent::kToggleVisible); break;
-    case kCmdAcceleratorF5: break;
+    case kCmdAcceleratorF5:
+      if (host_window_ == 0) RefreshGame();
+      break;
     default: break;
   }
 }
@@ -319,15 +388,19 @@ void CKestrel_Q7Dlg::Impl::OnTitleCommand(TitleCommand command) {
     case TitleCommand::kFullscreen: Apply(FrameEvent::kFullscreenButton); break;
     case TitleCommand::kBossKey: Apply(FrameEvent::kBossButton); break;
     case TitleCommand::kServerChoice: ServerChoice(); break;
-    case TitleCommand::kRefresh:
-      if (host_window_ != 0) PostWindowMessage(host_window_, kWmHostReload, 0, 0);
-      break;
+    case TitleCommand::kRefresh: RefreshGame(); break;
     case TitleCommand::kCleanCache: StartCacheClean(); break;
   }
 }
 
 void CKestrel_Q7Dlg::Impl::Apply(FrameEvent event) {
-  ApplySteps(ApplyFrameEvent(flags_, event, window_.get_visible()));
+  ApplySteps(ApplyFrameEvent(flags_, event, window_.get_visible(), HiddenFrameReachable()));
+}
+
+// A hidden frame comes back through its icon in a notification area or
+// through the boss key; with neither it would be lost until killed.
+bool CKestrel_Q7Dlg::Impl::HiddenFrameReachable() const {
+  return (tray_ && tray_->InNotificationArea()) || (hotkeys_ && hotkeys_->Registered(kBossHotkeyId));
 }
 
 void CKestrel_Q7Dlg::Impl::ApplySteps(const FrameSteps& steps) {
@@ -451,6 +524,7 @@ void CKestrel_Q7Dlg::Impl::SendHostLayout(int wparam) {
 }
 
 void CKestrel_Q7Dlg::Impl::CloseHost() {
+  host_closing_ = true;
   if (host_window_ == 0) return;
   window_.get_display()->flush();
   SendWindowMessage(host_window_, kWmClose, 0, 0);
@@ -499,6 +573,7 @@ void CKestrel_Q7Dlg::Impl::EndDialog(int code) {
 void CKestrel_Q7Dlg::Impl::OnHostMessage(long message, long wparam, long /*lparam*/) {
   if (message != kWmHostAttached) return;
   host_window_ = static_cast<WindowId>(wparam);
+  notice_.Show(HostNoticeKind::kNone);
   // A host starts shown; one that arrives while the frame is away hears so.
   host_shown_ = true;
   TellHostShown(window_.get_mapped() && !iconic_);
@@ -513,12 +588,18 @@ void CKestrel_Q7Dlg::Impl::StartCacheClean() {
     return;
   }
   cleaning_ = true;
+  menban_->StartTimer();
+  if (window_.get_mapped()) ShowOverlay();
+  hooks_.clean_cache(host_window_, CommandFromWorker(kCmdCacheCleaned));
+}
+
+// The overlay covers the frame where it is now; it belongs to the frame and
+// shows only while the frame does.
+void CKestrel_Q7Dlg::Impl::ShowOverlay() {
   Gdk::Rectangle rect;
   if (auto window = window_.get_window()) window->get_frame_extents(rect);
   menban_->Place(rect.get_x(), rect.get_y(), rect.get_width(), rect.get_height());
-  menban_->StartTimer();
   menban_->show();
-  hooks_.clean_cache(host_window_, CommandFromWorker(kCmdCacheCleaned));
 }
 
 void CKestrel_Q7Dlg::Impl::EndCacheClean() {
@@ -613,7 +694,7 @@ bool CKestrel_Q7Dlg::Impl::OnPointerMotion(GdkEventMotion* event) {
 
 bool CKestrel_Q7Dlg::Impl::OnKeyPress(GdkEventKey* event) {
   // Keys typed into the game go to it untouched.
-  if (window_.get_focus() == &socket_) return false;
+  if (window_.get_focus() == &socket_ && host_window_ != 0) return false;
   switch (event->keyval) {
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
@@ -644,12 +725,14 @@ void CKestrel_Q7Dlg::Impl::OnWindowState(GdkEventWindowState* event) {
 // minimised, the frame's game is out of sight either way.
 void CKestrel_Q7Dlg::Impl::OnUnmap() {
   if (!hiding_ && window_.get_visible()) iconic_ = true;
+  if (menban_) menban_->hide();
   TellHostShown(false);
 }
 
 void CKestrel_Q7Dlg::Impl::OnMap() {
   DebugMark("frame-shown");
   ShownAgainBySystem();
+  if (cleaning_ && menban_ && !ended()) ShowOverlay();
   TellHostShown(true);
 }
 

@@ -111,6 +111,14 @@ bool TrayIcon::AddStatusNotifier() {
   static const GDBusInterfaceVTable vtable{&TrayIcon::OnMethodCall, &TrayIcon::OnGetProperty, nullptr, {}};
   object_id_ = g_dbus_connection_register_object(bus_, kItemPath, node->interfaces[0], &vtable, this, nullptr, nullptr);
   ExportMenu();
+  watcher_present_ = true;
+  watcher_watch_ = g_bus_watch_name_on_connection(
+      bus_, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      [](GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+        static_cast<TrayIcon*>(data)->watcher_present_ = true;
+      },
+      [](GDBusConnection*, const gchar*, gpointer data) { static_cast<TrayIcon*>(data)->watcher_present_ = false; },
+      this, nullptr);
   // Asynchronous: the watcher may be served by this very main loop.
   g_dbus_connection_call(bus_, kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
                          g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
@@ -160,9 +168,24 @@ void TrayIcon::AddStatusIcon() {
   kind_ = Kind::kStatusIcon;
 }
 
+bool TrayIcon::InNotificationArea() const {
+  switch (kind_) {
+    case Kind::kStatusNotifier: return watcher_present_;
+    case Kind::kStatusIcon:
+      G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+      return gtk_status_icon_is_embedded(status_icon_);
+      G_GNUC_END_IGNORE_DEPRECATIONS
+    case Kind::kNone: break;
+  }
+  return false;
+}
+
 void TrayIcon::Remove() {
   if (!added_) return;
   added_ = false;
+  if (watcher_watch_) g_bus_unwatch_name(watcher_watch_);
+  watcher_watch_ = 0;
+  watcher_present_ = false;
   if (bus_) {
     if (object_id_) g_dbus_connection_unregister_object(bus_, object_id_);
     object_id_ = 0;

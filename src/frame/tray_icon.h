@@ -34,6 +34,9 @@ class TrayIcon : public sigc::trackable {
 
   bool added() const { return added_; }
   Kind kind() const { return kind_; }
+  // Whether a notification area shows the icon now: a StatusNotifierItem
+  // watcher runs, or an XEmbed tray has taken the icon in.
+  bool InNotificationArea() const;
   // The bus name of the item, while it is a StatusNotifierItem.
   const std::string& bus_name() const { return bus_name_; }
   // The XEmbed tray icon, while there is one.
@@ -59,6 +62,8 @@ class TrayIcon : public sigc::trackable {
   Kind kind_ = Kind::kNone;
   GDBusConnection* bus_ = nullptr;
   guint object_id_ = 0;
+  guint watcher_watch_ = 0;
+  bool watcher_present_ = false;
   std::string bus_name_;
   DbusmenuServer* menu_server_ = nullptr;
   GtkStatusIcon* status_icon_ = nullptr;

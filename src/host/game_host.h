@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "host/game_host_start.h"
@@ -7,10 +10,33 @@
 
 namespace qiv {
 
-// Launcher side: reads the launcher's cookies of the cookie address here, on
-// the main thread (the web context lives there), then writes the hand-over
-// file and starts program as the game host on a short-lived thread of its own.
-void StartGameHostThread(const std::string& program, WindowId frame_window, const std::string& game_url);
+// Launcher side: starts the game hosts of one frame, the first one and any
+// that replaces a host that ended. The first start reads the launcher's
+// cookies of the cookie address (on the main thread, where the web context
+// lives) and keeps that text in memory only: the launcher lets its web
+// context go once the first host has the session, and a host started again
+// later must hold the same session.
+class GameHostStarter {
+ public:
+  explicit GameHostStarter(std::string program);
+  ~GameHostStarter();
+  GameHostStarter(const GameHostStarter&) = delete;
+  GameHostStarter& operator=(const GameHostStarter&) = delete;
+
+  // Writes the hand-over file and starts the host on a short-lived thread of
+  // its own. ended runs on the main loop once that host's process has ended
+  // (at once when it could not be started). A host this starter started
+  // earlier and that still runs is ended first: one frame, one host.
+  void Start(WindowId frame_window, const std::string& game_url, std::function<void()> ended);
+
+  // The latest host's process, shared with its starter thread and its watch.
+  struct Running;
+
+ private:
+  std::string program_;
+  std::optional<std::string> cookie_text_;
+  std::shared_ptr<Running> running_;
+};
 
 // Host side, before any web view exists: the host keeps its website data
 // apart from the launcher's, so that the session reaches it only through the

@@ -96,6 +96,10 @@ void GlobalHotkeys::Unregister(int id) {
   grabs_.erase(it);
 }
 
+bool GlobalHotkeys::Registered(int id) const {
+  return std::any_of(grabs_.begin(), grabs_.end(), [id](const Grab& g) { return g.id == id; });
+}
+
 void GlobalHotkeys::Ungrab(const Grab& grab) {
   Display* x = GDK_DISPLAY_XDISPLAY(display_);
   const Window root = gdk_x11_window_get_xid(root_);

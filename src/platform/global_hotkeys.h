@@ -26,6 +26,8 @@ class GlobalHotkeys {
   // holds the combination; nothing stays grabbed then.
   bool Register(int id, unsigned x_modifiers, unsigned long keysym);
   void Unregister(int id);
+  // Whether hotkey id is grabbed now.
+  bool Registered(int id) const;
 
  private:
   struct Grab {

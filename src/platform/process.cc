@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +52,10 @@ int StartProgram(const std::string& program, const std::string& command_line) {
   pid_t pid = -1;
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
   return pid;
+}
+
+void EndProcess(int pid) {
+  if (pid > 0) kill(pid, SIGKILL);
 }
 
 bool MakeRunnable(const std::string& path) { return chmod(path.c_str(), 0755) == 0; }

@@ -26,6 +26,9 @@ int StartProcess(const std::string& command_line);
 // a command line that does not lead with the program. Returns the pid, or -1.
 int StartProgram(const std::string& program, const std::string& command_line);
 
+// Ends the process at once (SIGKILL); nothing happens for a pid of 0 or less.
+void EndProcess(int pid);
+
 // Gives the file its run permission (rwxr-xr-x); true when it has it.
 bool MakeRunnable(const std::string& path);
 

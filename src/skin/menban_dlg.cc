@@ -1,6 +1,5 @@
 #include "skin/menban_dlg.h"
 
-#include <gdkmm/general.h>
 #include <glibmm/main.h>
 
 #include "config/product_strings.h"
@@ -18,8 +17,18 @@ TextFormat OverlayTextFormat() {
   return format;
 }
 
-CMenbanDlg::CMenbanDlg(Gtk::Window& frame) : Gtk::Window(Gtk::WINDOW_POPUP), text_(LoadProductString(kIdsCleaningCache)) {
+CMenbanDlg::CMenbanDlg(Gtk::Window& frame) : Gtk::Window(Gtk::WINDOW_TOPLEVEL), text_(LoadProductString(kIdsCleaningCache)) {
+  // A window the window manager stacks with its frame: above the frame only,
+  // below whatever other program the player brings forward, and never on its
+  // own in a taskbar or pager.
   set_transient_for(frame);
+  set_type_hint(Gdk::WINDOW_TYPE_HINT_UTILITY);
+  set_decorated(false);
+  set_resizable(false);
+  set_skip_taskbar_hint(true);
+  set_skip_pager_hint(true);
+  set_focus_on_map(false);
+  set_accept_focus(false);
   set_app_paintable(true);
   // An RGBA visual lets a compositor blend the panel with the frame.
   if (auto visual = get_screen()->get_rgba_visual()) gtk_widget_set_visual(GTK_WIDGET(gobj()), visual->gobj());
@@ -31,11 +40,6 @@ CMenbanDlg::CMenbanDlg(Gtk::Window& frame) : Gtk::Window(Gtk::WINDOW_POPUP), tex
 CMenbanDlg::~CMenbanDlg() { timer_.disconnect(); }
 
 void CMenbanDlg::Place(int x, int y, int width, int height) {
-  backdrop_.reset();
-  if (!get_screen()->is_composited()) {
-    // What the panel covers, as it looks now; the panel is drawn over it.
-    backdrop_ = Gdk::Pixbuf::create(get_screen()->get_root_window(), x, y, width, height);
-  }
   move(x, y);
   resize(width, height);
   set_size_request(width, height);
@@ -79,11 +83,7 @@ bool CMenbanDlg::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const int height = get_allocated_height();
   cr->save();
   cr->set_operator(Cairo::OPERATOR_SOURCE);
-  if (backdrop_) {
-    Gdk::Cairo::set_source_pixbuf(cr, backdrop_, 0, 0);
-  } else {
-    cr->set_source_rgba(0, 0, 0, 0);
-  }
+  cr->set_source_rgba(0, 0, 0, 0);
   cr->paint();
   cr->set_operator(Cairo::OPERATOR_OVER);
 
@@ -104,7 +104,9 @@ bool CMenbanDlg::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const Rect t = OverlayTextRect(width, height);
   DrawSkinText(cr, text_, OverlayTextFormat(), t.x, t.y, t.width, t.height);
   cr->pop_group_to_source();
-  cr->paint_with_alpha(kOverlayAlpha / 255.0);
+  // Without a compositor nothing would blend the panel with the frame below:
+  // it is drawn opaque rather than over a picture that would go stale.
+  cr->paint_with_alpha(get_screen()->is_composited() ? kOverlayAlpha / 255.0 : 1.0);
   cr->restore();
   return true;
 }

@@ -2,7 +2,6 @@
 // text that covers the frame while the cache is cleaned.
 #pragma once
 
-#include <gdkmm/pixbuf.h>
 #include <gtkmm/window.h>
 
 #include "skin/busy_overlay.h"
@@ -14,11 +13,10 @@ namespace qiv {
 // How the panel's text is drawn: one line, centred, cut at a word with "…".
 TextFormat OverlayTextFormat();
 
-// An owned popup above its frame, hidden until the frame places and shows
-// it. While shown it takes the mouse from whatever it covers. With a
-// compositor the whole panel is translucent; without one it draws the
-// screen's pixels it covers, taken when it is placed, under the panel, so it
-// looks the same.
+// A window of its frame (transient for it), hidden until the frame places
+// and shows it; the window manager keeps it above the frame and nothing
+// else. While shown it takes the mouse from the frame. With a compositor the
+// whole panel is translucent over the frame; without one it is opaque.
 class CMenbanDlg : public Gtk::Window {
  public:
   explicit CMenbanDlg(Gtk::Window& frame);
@@ -48,7 +46,6 @@ class CMenbanDlg : public Gtk::Window {
   std::array<SkinImage, kSpinnerImageIds.size()> spinner_;
   SpinnerSteps steps_;
   std::string text_;
-  Glib::RefPtr<Gdk::Pixbuf> backdrop_;
   sigc::connection timer_;
 };
 

@@ -2,6 +2,8 @@
 // two prompts, under openbox.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,9 +15,12 @@
 #include "frame/tray_icon.h"
 #include "frame_test_support.h"
 #include "platform/x11_windows.h"
+#include "skin/menban_dlg.h"
 #include "skin/message_box.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
 
@@ -56,7 +61,7 @@ class FrameCommandsTest : public testing::Test {
     FrameHooks hooks;
     hooks.run_login = [] { return std::string(kGameUrl); };
     if (with_host) {
-      hooks.start_game_host = [this](WindowId frame, const std::string& url) {
+      hooks.start_game_host = [this](WindowId frame, const std::string& url, std::function<void()>) {
         game_url_seen_ = url;
         const std::vector<std::string> argv{QIV_FAKE_GAME_HOST, std::to_string(frame), log_path_};
         Glib::spawn_async("", argv, Glib::SpawnFlags(0));
@@ -65,6 +70,24 @@ class FrameCommandsTest : public testing::Test {
     hooks.start_new_launcher = [this] {
       launcher_started_with_log_ = HostLog();
       ++launchers_started_;
+    };
+    return hooks;
+  }
+
+  // Hosts that report their end, as the launcher's starter does.
+  FrameHooks HooksWithHostEnds() {
+    FrameHooks hooks = Hooks(false);
+    hooks.start_game_host = [this](WindowId frame, const std::string&, std::function<void()> ended) {
+      const std::vector<std::string> argv{QIV_FAKE_GAME_HOST, std::to_string(frame), log_path_};
+      Glib::Pid pid = 0;
+      Glib::spawn_async("", argv, Glib::SPAWN_DO_NOT_REAP_CHILD, Glib::SlotSpawnChildSetup(), &pid);
+      host_pids_.push_back(pid);
+      Glib::signal_child_watch().connect(
+          [ended](GPid child, int) {
+            Glib::spawn_close_pid(child);
+            ended();
+          },
+          pid);
     };
     return hooks;
   }
@@ -84,6 +107,7 @@ class FrameCommandsTest : public testing::Test {
   void ClearHostLog() { std::ofstream(log_path_, std::ios::trunc); }
 
   std::string log_path_;
+  std::vector<Glib::Pid> host_pids_;
   std::string game_url_seen_;
   std::vector<std::string> launcher_started_with_log_;
   int launchers_started_ = 0;
@@ -301,6 +325,233 @@ TEST_F(FrameCommandsTest, EnterEscapeAndF5AreSwallowed) {
   EXPECT_TRUE(frame.get_visible());
   EXPECT_EQ(frame.flags().maximised, before.maximised);
   EXPECT_EQ(frame.flags().fullscreen, before.fullscreen);
+}
+
+// Each end of a host counts once, whether its window or its process reports
+// it first: two ends are restarted, the third is not; F5 then starts a host.
+TEST_F(FrameCommandsTest, HostEndsCountOnceAndF5StartsAHostWhenThereIsNone) {
+  CKestrel_Q7Dlg frame(HooksWithHostEnds());
+  frame.InitDialog();
+  ASSERT_TRUE(RunUntil([&] { return frame.host_window() != 0; }));
+  for (const std::size_t hosts : {2u, 3u}) {
+    kill(host_pids_.back(), SIGKILL);
+    ASSERT_TRUE(RunUntil([&] { return host_pids_.size() == hosts && frame.host_window() != 0; })) << hosts;
+  }
+  kill(host_pids_.back(), SIGKILL);
+  ASSERT_TRUE(RunUntil([&] { return frame.host_window() == 0; }));
+  RunFor(500);
+  EXPECT_EQ(host_pids_.size(), 3u) << "a host was started after the third end";
+
+  ASSERT_TRUE(Shell("xdotool windowactivate --sync " + std::to_string(XidOf(frame)) + " key F5"));
+  EXPECT_TRUE(RunUntil([&] { return host_pids_.size() == 4u && frame.host_window() != 0; }));
+  AnswerNextBox(kMessageBoxConfirm);
+  frame.OnCommand(kCmdClose);
+  RunFor(300);
+  EXPECT_EQ(host_pids_.size(), 4u) << "closing started a host";
+}
+
+// WM_STATE of a top-level window: 1 normal, 3 iconic (minimised, still in
+// the window manager's hands), 0 withdrawn or none.
+long WmState(test::XWindow window) {
+  Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  const Atom wm_state = XInternAtom(x, "WM_STATE", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  long state = 0;
+  if (XGetWindowProperty(x, window, wm_state, 0, 2, False, wm_state, &type, &format, &items, &after, &data) ==
+          Success &&
+      data && items >= 1) {
+    state = reinterpret_cast<long*>(data)[0];
+  }
+  if (data) XFree(data);
+  return state;
+}
+
+// The window manager's stacking order of its clients, bottom first.
+std::vector<test::XWindow> ClientStacking() {
+  Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<test::XWindow> order;
+  if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_CLIENT_LIST_STACKING", False), 0, 1024,
+                         False, XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+      data) {
+    const auto* windows = reinterpret_cast<Window*>(data);
+    order.assign(windows, windows + items);
+  }
+  if (data) XFree(data);
+  return order;
+}
+
+// True when a stands above b in the window manager's stacking order.
+bool StackedAbove(test::XWindow a, test::XWindow b) {
+  const auto order = ClientStacking();
+  const auto ia = std::find(order.begin(), order.end(), a), ib = std::find(order.begin(), order.end(), b);
+  return ia != order.end() && ib != order.end() && ia > ib;
+}
+
+// A window of another program, on its own connection, that counts the
+// clicks it gets.
+class OtherProgramWindow {
+ public:
+  OtherProgramWindow(int x, int y, int width, int height) : display_(XOpenDisplay(nullptr)) {
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y, width, height, 0, 0, 0x406080);
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition;
+    hints.x = x;
+    hints.y = y;
+    XSetWMNormalHints(display_, window_, &hints);
+    XSelectInput(display_, window_, ButtonPressMask);
+    XMapRaised(display_, window_);
+    XSync(display_, False);
+  }
+  ~OtherProgramWindow() {
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+  }
+  test::XWindow window() const { return window_; }
+  int clicks() {
+    while (XPending(display_)) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      clicks_ += event.type == ButtonPress;
+    }
+    return clicks_;
+  }
+  void Raise() {
+    XRaiseWindow(display_, window_);
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+  Window window_;
+  int clicks_ = 0;
+};
+
+// The busy overlay is the frame's: the window manager keeps it above the
+// frame only, it leaves with the frame (boss key, minimise) and comes back
+// over it while the clean still runs, and another program's window stays
+// above it and gets its own clicks.
+TEST_F(FrameCommandsTest, TheBusyOverlayBelongsToTheFrame) {
+  FrameHooks hooks = Hooks(false);
+  std::function<void()> end_clean;
+  hooks.clean_cache = [&end_clean](WindowId, std::function<void()> cleaned) { end_clean = std::move(cleaned); };
+  CKestrel_Q7Dlg frame(std::move(hooks));
+  frame.InitDialog();
+  ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
+  const test::XWindow frame_window = XidOf(frame);
+  frame.OnCommand(kCmdCleanCache);
+  CMenbanDlg& overlay = *frame.overlay();
+  ASSERT_TRUE(RunUntil([&] { return overlay.get_mapped() && ServerGeometry(XidOf(overlay)).viewable; }));
+  const test::XWindow overlay_window = XidOf(overlay);
+  const auto covers_frame = [&] {
+    const Geometry o = ServerGeometry(overlay_window), f = OuterGeometry(frame_window);
+    return o.viewable && o.x == f.x && o.y == f.y && o.width == f.width && o.height == f.height;
+  };
+  EXPECT_TRUE(RunUntil(covers_frame)) << ServerGeometry(overlay_window) << " over " << OuterGeometry(frame_window);
+
+  // A window of the frame, not one above everything.
+  Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  Window owner = 0;
+  ASSERT_TRUE(XGetTransientForHint(x, overlay_window, &owner));
+  EXPECT_EQ(owner, frame_window);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(x, overlay_window, &attributes);
+  EXPECT_FALSE(attributes.override_redirect);
+  EXPECT_TRUE(RunUntil([&] { return StackedAbove(overlay_window, frame_window); }));
+
+  // Another program's window brought forward stays above the overlay and
+  // takes its own clicks.
+  {
+    OtherProgramWindow other(300, 200, 300, 200);
+    ASSERT_TRUE(RunUntil([&] { return ServerGeometry(other.window()).viewable; }));
+    other.Raise();
+    EXPECT_TRUE(RunUntil([&] { return StackedAbove(other.window(), overlay_window); }))
+        << testing::PrintToString(ClientStacking());
+    const Geometry g = ServerGeometry(other.window());
+    ASSERT_TRUE(Shell("xdotool mousemove " + std::to_string(g.x + g.width / 2) + " " +
+                      std::to_string(g.y + g.height / 2) + " click 1"));
+    EXPECT_TRUE(RunUntil([&] { return other.clicks() == 1; })) << "the overlay took the other program's click";
+  }
+
+  // The boss key hides both; shown again, the overlay is back over the frame.
+  ASSERT_TRUE(Shell("xdotool key F10"));
+  EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(frame_window).viewable; }));
+  EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(overlay_window).viewable; })) << "the overlay stayed on screen";
+  ASSERT_TRUE(Shell("xdotool key F10"));
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(frame_window).viewable; }));
+  EXPECT_TRUE(RunUntil(covers_frame)) << "the overlay did not come back over the frame";
+  EXPECT_TRUE(RunUntil([&] { return StackedAbove(overlay_window, frame_window); }));
+
+  // Minimised, the same.
+  frame.OnCommand(kCmdMinimise);
+  EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(frame_window).viewable; }));
+  EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(overlay_window).viewable; }));
+  ASSERT_TRUE(Shell("xdotool windowactivate " + std::to_string(frame_window)));
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(frame_window).viewable; }));
+  EXPECT_TRUE(RunUntil(covers_frame));
+
+  // The clean ends: the overlay goes, and stays away when the frame comes
+  // and goes again.
+  ASSERT_TRUE(end_clean);
+  end_clean();
+  EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(overlay_window).viewable; }));
+  frame.OnCommand(kCmdBossKey);
+  EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(frame_window).viewable; }));
+  ASSERT_TRUE(Shell("xdotool key F10"));
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(frame_window).viewable; }));
+  RunFor(300);
+  EXPECT_FALSE(ServerGeometry(overlay_window).viewable);
+
+  // Over a fullscreen frame as well.
+  frame.OnCommand(kCmdFullscreen);
+  ASSERT_TRUE(RunUntil([&] { return OuterGeometry(frame_window) == (Geometry{0, 0, 1366, 768, true}); }));
+  frame.OnCommand(kCmdCleanCache);
+  EXPECT_TRUE(RunUntil(covers_frame)) << ServerGeometry(overlay_window);
+  EXPECT_TRUE(RunUntil([&] { return StackedAbove(overlay_window, frame_window); }));
+  end_clean();
+}
+
+// With no notification area at all, a frame hidden without a boss key to
+// bring it back would be lost: the boss-key button and the tray's hide
+// command minimise it instead. With the boss key held, they hide it.
+TEST_F(FrameCommandsTest, WithNothingToBringItBackTheFrameIsMinimisedNotHidden) {
+  Display* other = XOpenDisplay(nullptr);
+  for (const bool key_taken : {true, false}) {
+    SCOPED_TRACE(key_taken ? "boss key taken by another program" : "boss key held");
+    if (key_taken) {
+      XGrabKey(other, XKeysymToKeycode(other, XK_F10), 0, DefaultRootWindow(other), False, GrabModeAsync,
+               GrabModeAsync);
+    } else {
+      XUngrabKey(other, XKeysymToKeycode(other, XK_F10), 0, DefaultRootWindow(other));
+    }
+    XSync(other, False);
+    CKestrel_Q7Dlg frame(Hooks(false));
+    frame.InitDialog();
+    ASSERT_FALSE(frame.tray()->InNotificationArea());
+    ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
+    const test::XWindow window = XidOf(frame);
+    const long away = key_taken ? IconicState : WithdrawnState;
+    for (const int command : {kCmdBossKey, kCmdToggleVisible}) {
+      frame.OnCommand(command);
+      EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(window).viewable && WmState(window) == away; }))
+          << command << ": WM_STATE " << WmState(window);
+      // Back through the window manager (a taskbar) or the boss key.
+      if (key_taken) {
+        ASSERT_TRUE(Shell("xdotool windowactivate " + std::to_string(window)));
+      } else {
+        ASSERT_TRUE(Shell("xdotool key F10"));
+      }
+      EXPECT_TRUE(RunUntil([&] { return ServerGeometry(window).viewable; })) << command;
+    }
+    EXPECT_FALSE(frame.flags().minimised_by_button);
+  }
+  XCloseDisplay(other);
 }
 
 }  // namespace

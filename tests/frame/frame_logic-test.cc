@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <vector>
+
 #include "frame/frame_states.h"
+#include "frame/host_restarts.h"
 #include "frame/placement.h"
 #include "frame/title_buttons.h"
 
@@ -148,6 +152,66 @@ TEST(FrameStatesTest, MinimiseFlagIsKeptOrClearedAsEachPathSays) {
   flags = Flags(false, false, false, true);
   ApplyFrameEvent(flags, FrameEvent::kFullscreenButton, true);
   EXPECT_FALSE(flags.minimised_by_button);
+}
+
+TEST(FrameStatesTest, WithNothingToBringItBackHidingMinimises) {
+  struct Case {
+    const char* what;
+    FrameEvent event;
+    bool visible;
+    bool reachable;
+    Visibility visibility;
+    bool minimise;
+  } cases[] = {
+      {"boss button, reachable", FrameEvent::kBossButton, true, true, Visibility::kHide, false},
+      {"boss button, nothing", FrameEvent::kBossButton, true, false, Visibility::kKeep, true},
+      {"tray hide, reachable", FrameEvent::kToggleVisible, true, true, Visibility::kHide, false},
+      {"tray hide, nothing", FrameEvent::kToggleVisible, true, false, Visibility::kKeep, true},
+      {"tray show, nothing", FrameEvent::kToggleVisible, false, false, Visibility::kShow, false},
+      // A boss key that fires is grabbed, so it can bring the frame back.
+      {"boss key", FrameEvent::kBossHotkey, true, false, Visibility::kHide, false},
+  };
+  for (const auto& c : cases) {
+    FrameFlags flags = Flags(true, true, false, false);
+    const FrameSteps steps = ApplyFrameEvent(flags, c.event, c.visible, c.reachable);
+    EXPECT_EQ(steps.visibility, c.visibility) << c.what;
+    EXPECT_EQ(steps.minimise, c.minimise) << c.what;
+    // Not the minimise button: the boss key keeps its meaning of "hide".
+    EXPECT_FALSE(flags.minimised_by_button) << c.what;
+  }
+}
+
+TEST(HostRestartsTest, ThreeEndsWithinAMinuteStopTheRestarts) {
+  using namespace std::chrono_literals;
+  const auto t0 = HostRestarts::Clock::time_point{} + 1h;
+  struct Case {
+    const char* what;
+    std::vector<std::chrono::milliseconds> ends;  // after t0
+    std::vector<bool> restarts;
+  } cases[] = {
+      {"one end", {0ms}, {true}},
+      {"three quick ends", {0ms, 100ms, 200ms}, {true, true, false}},
+      {"third just inside the minute", {0ms, 30s, 59999ms}, {true, true, false}},
+      {"first end a minute old", {0ms, 30s, 60s}, {true, true, true}},
+      {"spread out", {0ms, 50s, 100s, 150s, 200s}, {true, true, true, true, true}},
+      {"a fourth after the stop", {0ms, 1s, 2s, 3s}, {true, true, false, false}},
+  };
+  for (const auto& c : cases) {
+    HostRestarts restarts;
+    std::vector<bool> got;
+    for (const auto end : c.ends) got.push_back(restarts.RestartAfterEnd(t0 + end));
+    EXPECT_EQ(got, c.restarts) << c.what;
+  }
+
+  // The player's own start forgets the earlier ends.
+  HostRestarts restarts;
+  EXPECT_TRUE(restarts.RestartAfterEnd(t0));
+  EXPECT_TRUE(restarts.RestartAfterEnd(t0 + 1s));
+  EXPECT_FALSE(restarts.RestartAfterEnd(t0 + 2s));
+  restarts.Forget();
+  EXPECT_TRUE(restarts.RestartAfterEnd(t0 + 3s));
+  EXPECT_TRUE(restarts.RestartAfterEnd(t0 + 4s));
+  EXPECT_FALSE(restarts.RestartAfterEnd(t0 + 5s));
 }
 
 TEST(FrameStatesTest, SystemRestoreRefitsOnlyAFittedFrame) {

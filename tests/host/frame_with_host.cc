@@ -3,15 +3,20 @@
 // the real frame, which starts the real game host through the launcher's own
 // starter.
 //   frame_with_host <host program> <game url> [<sign-in page url>]
-// Writes "frame <socket id>", "host <host window id>", "overlay shown <id>"
-// and "overlay hidden" as the busy overlay comes and goes, and, once the frame
-// has ended, "closed" to standard output. SIGHUP (WebKit takes SIGUSR1)
+// Writes "frame <socket id>" at every host start, "host <host window id>"
+// for every host that announces itself, "notice <kind>" as the game area's
+// notice changes (with "button <x> <y>", the screen point of its button, for
+// "notice stopped"), "overlay shown <id>" and "overlay hidden" as the busy
+// overlay comes and goes, and, once the frame has ended, "closed" to
+// standard output. Like the launcher, it lets its web context go once the
+// first host has started. SIGHUP (WebKit takes SIGUSR1)
 // closes the frame through its close prompt, answered with OK; SIGUSR2 asks
 // for a cache clean as the tray menu does.
 #include <glib-unix.h>
 #include <gtkmm.h>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <string>
 
@@ -19,6 +24,7 @@
 
 #include "config/settings.h"
 #include "frame/cache_cleaner.h"
+#include "frame/host_notice.h"
 #include "frame/kestrel_q7_dlg.h"
 #include "frame_test_support.h"
 #include "host/game_host.h"
@@ -26,6 +32,7 @@
 #include "skin/menban_dlg.h"
 #include "skin/message_box.h"
 #include "web/web_browser_base.h"
+#include "web/web_context.h"
 
 namespace {
 
@@ -41,6 +48,25 @@ class SignInPage : public qiv::CWebBrowserBase {
  private:
   Gtk::Fixed* host_;
 };
+
+qiv::HostNotice* FindNotice(qiv::CKestrel_Q7Dlg& frame) {
+  auto* overlay = dynamic_cast<Gtk::Container*>(frame.get_child());
+  if (!overlay) return nullptr;
+  for (Gtk::Widget* child : overlay->get_children()) {
+    if (auto* notice = dynamic_cast<qiv::HostNotice*>(child)) return notice;
+  }
+  return nullptr;
+}
+
+const char* NoticeName(qiv::HostNoticeKind kind) {
+  switch (kind) {
+    case qiv::HostNoticeKind::kStarting: return "starting";
+    case qiv::HostNoticeKind::kRestarting: return "restarting";
+    case qiv::HostNoticeKind::kStopped: return "stopped";
+    case qiv::HostNoticeKind::kNone: break;
+  }
+  return "none";
+}
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -84,10 +110,12 @@ int main(int argc, char** argv) {
 
   qiv::FrameHooks hooks;
   hooks.run_login = [game_url] { return game_url; };
-  hooks.start_game_host = [program](qiv::WindowId frame, const std::string& url) {
+  auto starter = std::make_shared<qiv::GameHostStarter>(program);
+  hooks.start_game_host = [starter](qiv::WindowId frame, const std::string& url, std::function<void()> ended) {
     std::printf("frame %lu\n", frame);
     std::fflush(stdout);
-    qiv::StartGameHostThread(program, frame, url);
+    starter->Start(frame, url, std::move(ended));
+    qiv::WebContext::Release();
   };
   hooks.clean_cache = [](qiv::WindowId host, std::function<void()> cleaned) {
     qiv::StartCacheCleaner(host, qiv::GetInternetCacheFolder(), std::move(cleaned));
@@ -112,12 +140,29 @@ int main(int argc, char** argv) {
       },
       10);
 
+  qiv::WindowId last_host = 0;
+  qiv::HostNoticeKind last_notice = qiv::HostNoticeKind::kNone;
   Glib::signal_timeout().connect(
-      [&frame] {
-        if (frame.host_window() == 0) return true;
-        std::printf("host %lu\n", frame.host_window());
-        std::fflush(stdout);
-        return false;
+      [&frame, &last_host, &last_notice] {
+        // A new host may well get the window id of the one it replaces.
+        if (frame.host_window() != last_host) {
+          last_host = frame.host_window();
+          if (last_host != 0) std::printf("host %lu\n", last_host);
+          std::fflush(stdout);
+        }
+        qiv::HostNotice* notice = FindNotice(frame);
+        if (notice && notice->kind() != last_notice && notice->get_mapped() == (notice->kind() != qiv::HostNoticeKind::kNone)) {
+          last_notice = notice->kind();
+          std::printf("notice %s\n", NoticeName(last_notice));
+          if (last_notice == qiv::HostNoticeKind::kStopped) {
+            const qiv::Rect b = qiv::LayOutHostNotice(notice->get_allocated_width(), notice->get_allocated_height(), true).button;
+            int x = 0, y = 0;
+            notice->get_window()->get_origin(x, y);
+            std::printf("button %d %d\n", x + b.x + b.width / 2, y + b.y + b.height / 2);
+          }
+          std::fflush(stdout);
+        }
+        return true;
       },
       20);
   g_unix_signal_add(

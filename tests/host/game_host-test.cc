@@ -395,32 +395,108 @@ TEST_F(GameHostTest, KillingTheFrameEndsTheHostWithinTwoSeconds) {
   EXPECT_LE(took.count(), 2500);
 }
 
-TEST_F(GameHostTest, AHostThatCrashesLeavesTheFrameRunning) {
-  FrameProcess frame(site_->Url(kPlayS1), std::nullopt);
+// A host that ends by itself is started again at once into the same frame,
+// signed in from the cookie text the launcher kept (its web context is
+// gone), with a notice meanwhile; the third end within a minute stops the
+// restarts until the player asks, by the notice's button or by refresh.
+TEST_F(GameHostTest, AHostThatEndsIsStartedAgainSignedInUntilItKeepsEnding) {
+  const std::string play = site_->Url(kPlayS1);
+  const std::string play_path = "/game/play_gamecode/jorv/";
+  const std::string loaded = "page complete: " + play + "\n";
+  const std::string signed_in = "page title: Vaelor · S1双线";
+  FrameProcess frame(play, site_->Url("/client/index/jorv/?from=launcher"));
   const WindowId socket = frame.Value("frame");
+  ASSERT_NE(socket, 0u) << frame.Log();
   ASSERT_NE(frame.Value("host"), 0u) << frame.Log();
-  const std::vector<pid_t> hosts = frame.Hosts();
-  ASSERT_EQ(hosts.size(), 1u);
-
-  kill(hosts[0], SIGKILL);
-  // The launcher reaps it: no zombie stays beside the running frame.
-  ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists("/proc/" + std::to_string(hosts[0])); }, 5s));
-  std::this_thread::sleep_for(1s);
-  EXPECT_TRUE(frame.Running());
-  ASSERT_TRUE(WindowExists(socket));
-
-  // The frame goes on: refresh and fullscreen talk to a host that is gone.
+  ASSERT_TRUE(WaitFor([&] { return frame.Count(signed_in) == 1 && frame.Count(loaded) == 1; }, 30s)) << frame.Log();
   const Geometry whole = test::OuterGeometry(socket);
+
+  int starts = 1;
+  auto asked_at = std::chrono::steady_clock::now();  // the last kill or click
+  // Kills the running host; gives how long the frame took to start another
+  // (or to give up), and checks the killed one was reaped.
+  const auto kill_host = [&](bool restarted) {
+    const std::vector<pid_t> hosts = frame.Hosts();
+    EXPECT_EQ(hosts.size(), 1u);
+    if (hosts.empty()) return;
+    const int stops = frame.Count("notice stopped");
+    kill(hosts[0], SIGKILL);
+    const auto killed = asked_at = std::chrono::steady_clock::now();
+    if (restarted) {
+      ++starts;
+      ASSERT_TRUE(WaitFor([&] { return frame.Count("frame ") == starts; }, 10s)) << frame.Log();
+    } else {
+      ASSERT_TRUE(WaitFor([&] { return frame.Count("notice stopped") == stops + 1; }, 10s)) << frame.Log();
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+    std::printf("host killed to %s: %lld ms\n", restarted ? "new host started" : "restarts stopped",
+                static_cast<long long>(took.count()));
+    // The launcher reaps it: no zombie stays beside the running frame.
+    EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists("/proc/" + std::to_string(hosts[0])); }, 5s));
+  };
+  // The host of the latest start shows the game, signed in.
+  const auto comes_back_signed_in = [&] {
+    const int requests = Requests(play_path);
+    ASSERT_TRUE(WaitFor([&] { return frame.Count("\nhost ") == starts; }, 30s)) << frame.Log();
+    ASSERT_TRUE(WaitFor([&] { return frame.Count(signed_in) == starts && frame.Count(loaded) == starts; }, 30s))
+        << frame.Log();
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked_at);
+    std::printf("host killed or start clicked to the game page signed in: %lld ms\n", static_cast<long long>(took.count()));
+    EXPECT_GE(Requests(play_path), requests + 1) << "the game page was not asked for again";
+    EXPECT_FALSE(frame.Has("未登录")) << "a host came back signed out";
+    EXPECT_EQ(frame.Hosts().size(), 1u);
+  };
+
+  // Killed, a host comes back with a notice meanwhile, in the same frame.
+  kill_host(true);
+  EXPECT_TRUE(WaitFor([&] { return frame.Has("notice restarting"); }, 5s)) << frame.Log();
+  EXPECT_EQ(frame.Value("frame"), socket);
+  comes_back_signed_in();
+  EXPECT_TRUE(frame.Has("notice none"));
+  kill_host(true);
+  comes_back_signed_in();
+
+  // The third end within the minute: no new host, a notice with a button.
+  kill_host(false);
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(frame.Count("frame "), starts) << "a host was started after the third end";
+  EXPECT_TRUE(frame.Hosts().empty());
+  EXPECT_TRUE(frame.Running());
+  Screenshot("game-host-stopped-notice.png");
+
+  // Refresh with no host starts one; the player's start forgets the earlier
+  // ends, so the next two ends are restarted again.
   Xdotool("mousemove " + std::to_string(whole.x + whole.width - 428 + 39) + " " + std::to_string(whole.y + 15) +
           " click 1");
-  Xdotool("mousemove " + std::to_string(whole.x + whole.width - 172 + 42) + " " + std::to_string(whole.y + 15) +
-          " click 1");
-  EXPECT_TRUE(WaitFor([&] { return ServerGeometry(socket).height == 768; }, 5s));
-  EXPECT_TRUE(frame.Running());
+  asked_at = std::chrono::steady_clock::now();
+  ++starts;
+  comes_back_signed_in();
+  kill_host(true);
+  comes_back_signed_in();
+  kill_host(true);
+  comes_back_signed_in();
+  kill_host(false);
 
-  // And still closes promptly.
+  // The notice's button starts the game again.
+  std::istringstream button(Lines(frame.Log()).size() ? [&] {
+    std::string last;
+    for (const auto& line : Lines(frame.Log())) {
+      if (line.rfind("button ", 0) == 0) last = line.substr(7);
+    }
+    return last;
+  }() : std::string());
+  int bx = 0, by = 0;
+  ASSERT_TRUE(button >> bx >> by) << frame.Log();
+  Xdotool("mousemove " + std::to_string(bx) + " " + std::to_string(by) + " click 1");
+  asked_at = std::chrono::steady_clock::now();
+  ++starts;
+  comes_back_signed_in();
+
+  // Closing the frame ends its host and starts no other.
   frame.Signal(SIGHUP);
-  EXPECT_TRUE(WaitFor([&] { return frame.Has("closed"); }, 10s)) << frame.Log();
+  ASSERT_TRUE(WaitFor([&] { return frame.Has("closed"); }, 10s)) << frame.Log();
+  EXPECT_EQ(frame.Count("frame "), starts);
 }
 
 // A host told of a frame window that does not exist takes its hand-over file,

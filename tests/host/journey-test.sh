@@ -3,7 +3,7 @@
 # the first start installs; the desktop entry starts the launcher; the player
 # signs in and picks a server; the frame shows the game page of the real game
 # host, signed in through the cookie hand-over alone; refresh, fullscreen and
-# back, boss key twice, close.
+# back, boss key twice, a killed game host started again, close.
 #   journey-test.sh <qiv_jorv> <qiv_demo_site> [screenshot folder]
 set -Eeuo pipefail
 exe=$1 site=$2 shots=${3:-}
@@ -113,6 +113,23 @@ xdotool key F10
 wait_for 50 bash -c "[[ \$(xwininfo -id $host_window | awk '/Map State:/{print \$NF}') == IsViewable ]]" ||
   fail "the boss key did not bring the game back"
 
+# A game host that dies comes back by itself, signed in from the cookies the
+# launcher kept: it asks for the game page again with the session.
+titles=$(count "page title: Vaelor · S1双线" "$root/launcher.log")
+asked=$(count "GET /game/play_gamecode/jorv/ 200" "$root/site.log")
+old_host=$host
+kill -KILL "$old_host"
+new_host() { host=$(host_pid) && [[ -n $host && $host != "$old_host" ]]; }
+wait_for 100 new_host || fail "no new game host after the old one was killed"
+pids+=($host)
+wait_for 300 bash -c "[[ \$(grep -c -F -- 'page title: Vaelor · S1双线' '$root/launcher.log') -gt $titles ]]" ||
+  fail "the new game host is not signed in"
+[[ $(count "GET /game/play_gamecode/jorv/ 200" "$root/site.log") -gt $asked ]] || fail "the game page was not asked for again"
+! logged "未登录" || fail "the new host showed the signed-out page"
+wait_for 50 find_host_window || fail "the new game host shows no window"
+wait_for 50 geometry_is "$host_window" "$fx $((fy + 30)) $fw $((fh - 30)) IsViewable" ||
+  fail "new host at $(geometry "$host_window"), frame at $fx $fy $fw $fh"
+
 # Close from the title strip, confirmed: the launcher and the host end.
 xdotool mousemove $((fx + fw - 28 + 14)) $((fy + 13)) click 1
 wait_for 50 find_box || fail "no close prompt"
@@ -121,4 +138,4 @@ wait_for 50 bash -c "! kill -0 $pid 2>/dev/null" || fail "confirm did not end th
 wait_for 20 bash -c "! kill -0 $host 2>/dev/null || [[ \$(awk '{print \$3}' /proc/$host/stat) == Z ]]" ||
   fail "the game host outlived the frame's close"
 no_toolkit_warnings "$root/launcher.log"
-echo "journey done: signed in, game shown in the frame, refresh, fullscreen and back, boss key, close"
+echo "journey done: signed in, game shown in the frame, refresh, fullscreen and back, boss key, a killed host back, close"

@@ -66,18 +66,19 @@ class MenbanDlgTest : public testing::Test {
   CMenbanDlg overlay_{frame_};
 };
 
-// Without a compositor the panel is drawn over the frame's own pixels: the
-// dark ground of about (25,25,25) with the red frame showing through by
-// 26/255, and the spinner and the text drawn on it.
-TEST_F(MenbanDlgTest, CoversTheFrameWithTheTranslucentPanel) {
+// Without a compositor nothing can blend the panel with the frame, and a
+// picture of what was under it would go stale: the panel is the plain dark
+// ground of about (25,25,25), with no trace of the red frame, and the
+// spinner and the text drawn on it.
+TEST_F(MenbanDlgTest, CoversTheFrameWithTheDarkPanel) {
   ASSERT_FALSE(Gdk::Screen::get_default()->is_composited());
   EXPECT_FALSE(overlay_.get_visible()) << "created hidden";
   ShowOverlay();
   for (const auto& [x, y] : {std::pair{2, 2}, {kWidth - 3, kHeight - 3}, {kWidth / 2, 100}}) {
     const uint32_t rgb = ScreenPixel(kLeft + x, kTop + y);
-    EXPECT_NEAR(static_cast<int>(rgb >> 16), 49, 3) << x << "," << y;
-    EXPECT_NEAR(static_cast<int>((rgb >> 8) & 0xFF), 23, 3) << x << "," << y;
-    EXPECT_NEAR(static_cast<int>(rgb & 0xFF), 23, 3) << x << "," << y;
+    EXPECT_NEAR(static_cast<int>(rgb >> 16), 25, 3) << x << "," << y;
+    EXPECT_NEAR(static_cast<int>((rgb >> 8) & 0xFF), 25, 3) << x << "," << y;
+    EXPECT_NEAR(static_cast<int>(rgb & 0xFF), 25, 3) << x << "," << y;
   }
   // Outside the frame's rectangle nothing changed.
   EXPECT_NE(ScreenPixel(kLeft - 2, kTop + 10), ScreenPixel(kLeft + 2, kTop + 10));
