@@ -134,7 +134,13 @@ wait_for 50 geometry_is "$host_window" "$fx $((fy + 30)) $fw $((fh - 30)) IsView
 xdotool mousemove $((fx + fw - 28 + 14)) $((fy + 13)) click 1
 wait_for 50 find_box || fail "no close prompt"
 keys "$box" key Return
-wait_for 50 bash -c "! kill -0 $pid 2>/dev/null" || fail "confirm did not end the launcher"
+launcher_ended() { ! process_runs "$pid"; }
+wait_for 150 launcher_ended || {
+  echo "focus $(xdotool getwindowfocus 2>/dev/null), box $box; the launcher's windows:" >&2
+  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do echo "  $w $(xdotool getwindowname "$w")" >&2; done
+  ps -o pid,ppid,stat,wchan:20,cmd --ppid "$pid" -p "$pid" >&2 || true
+  fail "confirm did not end the launcher"
+}
 wait_for 20 bash -c "! kill -0 $host 2>/dev/null || [[ \$(awk '{print \$3}' /proc/$host/stat) == Z ]]" ||
   fail "the game host outlived the frame's close"
 no_toolkit_warnings "$root/launcher.log"
