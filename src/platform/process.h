@@ -19,11 +19,13 @@ std::string ExecutableBaseName();
 std::string ProgramOfCommandLine(std::string_view command_line);
 
 // Starts the program that leads command_line, handing it the whole text as its
-// only argument. No shell is involved. Returns the child's pid, or -1.
+// only argument. No shell is involved. Returns the child's pid, or -1 with
+// errno telling why.
 int StartProcess(const std::string& command_line);
 
 // Starts program, handing it the whole command_line as its only argument, for
-// a command line that does not lead with the program. Returns the pid, or -1.
+// a command line that does not lead with the program. Returns the pid, or -1
+// with errno telling why (also when the program could not be run at all).
 int StartProgram(const std::string& program, const std::string& command_line);
 
 // Gives the file its run permission (rwxr-xr-x); true when it has it.
