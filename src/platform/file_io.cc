@@ -263,9 +263,9 @@ Fd OpenLockFile(const std::string& lock_path) {
 
 }  // namespace
 
-FileLock::FileLock(const std::string& path, bool wait) : fd_(OpenLockFile(path + ".lock")) {
+FileLock::FileLock(const std::string& path) : fd_(OpenLockFile(path + ".lock")) {
   if (!fd_.is_open()) return;
-  const auto give_up = std::chrono::steady_clock::now() + (wait ? kLockWait : std::chrono::seconds(0));
+  const auto give_up = std::chrono::steady_clock::now() + kLockWait;
   for (;;) {
     if (flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) {
       held_ = true;

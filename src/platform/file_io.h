@@ -104,12 +104,12 @@ bool ReplaceFile(const std::string& target, std::string_view bytes, mode_t mode)
 void RemoveStaleTemporaries(const std::string& target);
 
 // An exclusive lock on "<path>.lock", held across processes until the object
-// goes. Waits a bounded time for another holder, or not at all. Whatever
+// goes. Waits a bounded time for another holder. Whatever
 // stands at the lock file's name that is not a regular file of ours is
 // replaced by one; when that cannot be done, a debug line says why.
 class FileLock {
  public:
-  explicit FileLock(const std::string& path, bool wait = true);
+  explicit FileLock(const std::string& path);
   bool held() const { return held_; }
 
  private:
