@@ -107,6 +107,8 @@ Fd OpenRegularFile(const std::string& path, struct stat* st) {
 
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+Fd ReopenReadOnly(int fd) { return Fd(open(DescriptorPath(fd).c_str(), O_RDONLY | O_CLOEXEC)); }
+
 std::optional<std::uint64_t> FreeSpace(int fd) {
   struct statvfs vfs;
   if (fstatvfs(fd, &vfs) != 0) return std::nullopt;

@@ -38,6 +38,10 @@ class Fd {
 // name it was opened by: a file verified through fd is the file opened here.
 std::string DescriptorPath(int fd);
 
+// A read-only descriptor of the file fd refers to. A file still open for
+// writing cannot be run; its read-only twin can, once the writer is closed.
+Fd ReopenReadOnly(int fd);
+
 // Bytes an unprivileged writer may still put on fd's file system; nothing
 // when it cannot be told.
 std::optional<std::uint64_t> FreeSpace(int fd);

@@ -33,6 +33,8 @@ std::string ExecutableBaseName() {
   return path.substr(path.rfind('/') + 1);
 }
 
+std::string RunningProgramFile() { return "/proc/self/exe"; }
+
 std::string ProgramOfCommandLine(std::string_view command_line) {
   if (!command_line.empty() && command_line.front() == '"') {
     const auto close = command_line.find('"', 1);

@@ -14,6 +14,10 @@ std::string JoinCommandLine(int argc, const char* const* argv);
 std::string ExecutablePath();
 std::string ExecutableBaseName();
 
+// A path that opens the running program's own file, whatever its name in the
+// folder it was started from names by now.
+std::string RunningProgramFile();
+
 // The program a command line names: the leading quoted path, or the text up
 // to the first space.
 std::string ProgramOfCommandLine(std::string_view command_line);

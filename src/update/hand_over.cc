@@ -15,7 +15,6 @@ namespace qiv {
 namespace {
 
 constexpr std::string_view kSeparator = "=====================";
-constexpr const char* kRunningFile = "/proc/self/exe";
 
 }  // namespace
 
@@ -34,11 +33,10 @@ void RunHandOver(const std::string& command_line) {
   if (command_line == "-d") return;
   // Whatever follows "-d" and the one character after it is the path.
   const std::string target = command_line.size() > 3 ? command_line.substr(3) : std::string();
-  // Into a temporary file first, then renamed over the target: the old
-  // build may still be running from it.
   // The running file itself, not whatever its name in the cache folder
-  // names now.
-  if (!CopyFileOver(kRunningFile, target, 0755)) {
+  // names now; into a temporary file first, then renamed over the target:
+  // the old build may still be running from it.
+  if (!CopyFileOver(RunningProgramFile(), target, 0755)) {
     char line[64];
     std::snprintf(line, sizeof line, "Update failure.Error Code:%ld", static_cast<long>(errno));
     WriteUpdateLog(line);

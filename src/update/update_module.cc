@@ -1,7 +1,5 @@
 #include "update/update_module.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -295,7 +293,7 @@ std::optional<Fd> CUpdateModule::DownloadFile(const std::string& address) {
   }
   // The copy that is checked and started is opened before the writer goes:
   // a file still open for writing cannot be run.
-  Fd reader(open(DescriptorPath(file.fd()).c_str(), O_RDONLY | O_CLOEXEC));
+  Fd reader = ReopenReadOnly(file.fd());
   if (!file.Close() && error.empty()) error = "cannot write the download: " + file.error();
   if (!error.empty()) {
     LogNetworkError(error);
