@@ -140,8 +140,6 @@ std::ptrdiff_t HttpGet::Read(char* buffer, std::size_t size) {
 
 void HttpGet::Cancel() { g_cancellable_cancel(impl_->cancellable); }
 
-bool HttpGet::deadline_passed() const { return impl_->deadline_passed; }
-
 std::string HttpGet::DeadlineError() const {
   return "no complete reply within " + std::to_string(options_.deadline_seconds) + " s";
 }

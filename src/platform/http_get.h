@@ -51,8 +51,6 @@ class HttpGet {
   std::ptrdiff_t Read(char* buffer, std::size_t size);
   // Gives up from any thread: a waiting Open or Read fails at once.
   void Cancel();
-  // True once the deadline has ended the request.
-  bool deadline_passed() const;
 
   const std::string& error() const { return error_; }
 
