@@ -1,16 +1,19 @@
 #include "config/install.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <fcntl.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "config/profile_file.h"
 #include "config/zip_builder.h"
@@ -229,17 +232,28 @@ TEST_F(InstallTest, HeldLocksAreWaitedForOncePerFile) {
       {inotify_add_watch(watch, fs::path(places_.profile).parent_path().c_str(), IN_OPEN),
        fs::path(places_.profile).filename().string() + ".lock"},
   };
-  InstallLauncher(places_, payload_);
-
+  // The events are read as they come: the kernel folds an event into an
+  // unread one just like it.
+  std::atomic<bool> done{false};
+  std::thread install([&] {
+    InstallLauncher(places_, payload_);
+    done = true;
+  });
   std::map<std::string, int> opened;
   alignas(inotify_event) char buffer[65536];
-  for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
-    for (char* p = buffer; p < buffer + n;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(p);
-      if (event->len > 0 && locks.count(event->wd) && locks.at(event->wd) == event->name) ++opened[event->name];
-      p += sizeof(inotify_event) + event->len;
+  for (bool last = false; !last;) {
+    last = done;
+    pollfd ready{watch, POLLIN, 0};
+    poll(&ready, 1, 100);
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+      for (char* p = buffer; p < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(p);
+        if (event->len > 0 && locks.count(event->wd) && locks.at(event->wd) == event->name) ++opened[event->name];
+        p += sizeof(inotify_event) + event->len;
+      }
     }
   }
+  install.join();
   close(watch);
   for (const auto& [wd, name] : locks) EXPECT_EQ(opened[name], 1) << name;
   EXPECT_TRUE(fs::exists(Installed())) << "the start went on";
