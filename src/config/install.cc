@@ -90,6 +90,12 @@ long long FileVersionNumber(const std::string& path) { return VersionNumber(GetF
 
 void ExtractDefaults(const std::string& data_folder, const std::optional<std::string>& archive,
                      std::string& settings_text) {
+  ProfileWriter settings_writer(data_folder + "/" + LoadProductString(kIdsSettingsFile));
+  ExtractDefaults(data_folder, archive, settings_text, settings_writer);
+}
+
+void ExtractDefaults(const std::string& data_folder, const std::optional<std::string>& archive,
+                     std::string& settings_text, ProfileWriter& settings_writer) {
   const std::string res = data_folder + "/res";
   const std::string settings = data_folder + "/" + LoadProductString(kIdsSettingsFile);
   if (std::strtol(ProfileValue(settings_text, "Setting", "start", "-1").c_str(), nullptr, 10) == 1001) return;
@@ -105,7 +111,7 @@ void ExtractDefaults(const std::string& data_folder, const std::optional<std::st
   if (FileExists(leftover)) RemoveFile(leftover);
   // The archive may have brought the settings file; when the marker cannot be
   // written, what the file holds now is read instead.
-  if (!WriteProfileString(settings, "Setting", "start", kUnpackedMarker, &settings_text)) {
+  if (!settings_writer.Write("Setting", "start", kUnpackedMarker, &settings_text)) {
     settings_text = ReadProfileText(settings);
   }
 }
@@ -131,8 +137,10 @@ void InstallLauncher(const InstallPlaces& places, const InstallPayload& payload)
 
   // 2. The default files. The settings file is read here once; what later
   // steps look up comes from this text, kept up to date with what is written.
+  // Every write of this start to one file waits for its lock at most once.
   std::string settings_text = ReadProfileText(names.settings_file);
-  ExtractDefaults(names.data_folder, payload.archive, settings_text);
+  ProfileWriter settings_writer(names.settings_file);
+  ExtractDefaults(names.data_folder, payload.archive, settings_text, settings_writer);
 
   // 3-4. The desktop entry, only when it is missing.
   const std::string& installed = names.installed_executable;
@@ -166,7 +174,7 @@ void InstallLauncher(const InstallPlaces& places, const InstallPayload& payload)
   // 8. Its copy in the per-user profile, rewritten when Path differs.
   if (ReadProfileString(places.profile, kUninstallEntryName, "Path", "no find!") != installed) {
     g_mkdir_with_parents(FolderOf(places.profile).c_str(), 0700);
-    for (const auto& [key, value] : values) WriteProfileString(places.profile, kUninstallEntryName, key, value);
+    ProfileWriter(places.profile).Write(kUninstallEntryName, values);
   }
 
   // 9. A missing or older installed copy is replaced by the running build,
@@ -177,7 +185,7 @@ void InstallLauncher(const InstallPlaces& places, const InstallPayload& payload)
       if (const std::string address = LoadProductString(kIdsFirstStartUrl); !address.empty()) {
         FetchPageText(address);  // the answer is not needed
       }
-      WriteProfileString(names.settings_file, "Start", "firststart", "0");
+      settings_writer.Write("Start", "firststart", "0");
     }
   }
 }

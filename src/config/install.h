@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/profile_file.h"
+
 namespace qiv {
 
 // Where the installation puts things. The launcher takes them from the
@@ -65,6 +67,10 @@ long long FileVersionNumber(const std::string& path);
 // again here, and afterwards holds the file as this left it.
 void ExtractDefaults(const std::string& data_folder, const std::optional<std::string>& archive,
                      std::string& settings_text);
+// The same, writing the marker with writer, the settings file's writer of
+// the whole installation.
+void ExtractDefaults(const std::string& data_folder, const std::optional<std::string>& archive,
+                     std::string& settings_text, ProfileWriter& writer);
 
 // Writes a launcher file for target with arguments into folder under name.
 // With use_uninstall_icon its icon is <target's folder>/res/uninstall.ico,

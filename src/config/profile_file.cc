@@ -146,21 +146,39 @@ std::optional<std::string> SetProfileValue(std::string_view text, std::string_vi
 
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value, std::string* written) {
+  return ProfileWriter(path).Write(section, key, value, written);
+}
+
+bool ProfileWriter::Write(std::string_view section, std::string_view key, std::string_view value,
+                          std::string* written) {
+  const std::pair<std::string, std::string> entry(key, value);
+  return Write(section, std::span(&entry, 1), written);
+}
+
+bool ProfileWriter::Write(std::string_view section, std::span<const std::pair<std::string, std::string>> entries,
+                          std::string* written) {
+  if (lock_missed_) return false;
   // A file linked into place (as dotfile managers do) is kept elsewhere on
   // purpose: the change goes to that file and the link stays. A link to
   // nothing names no file to change, so nothing is written.
-  const auto target = LinkTarget(path);
+  const auto target = LinkTarget(path_);
   if (!target) return false;
   // Other processes write this file too: the read, the edit and the rename
   // happen under one lock, or a key written in between would be lost.
   const FileLock lock(*target);
-  if (!lock.held()) return false;
+  if (!lock.held()) {
+    lock_missed_ = true;
+    return false;
+  }
   const FileRead read = ReadAll(*target, kMaxProfileBytes);
   // A file that is there but cannot be read whole is never replaced by what
   // little could be made of it.
   if (read.status == FileRead::kUnreadable) return false;
-  auto text = SetProfileValue(read.bytes, section, key, value);
-  if (!text) return false;
+  std::optional<std::string> text = read.bytes;
+  for (const auto& [key, value] : entries) {
+    text = SetProfileValue(*text, section, key, value);
+    if (!text) return false;
+  }
 
   mode_t mode = 0644;
   if (struct stat st; stat(target->c_str(), &st) == 0) mode = st.st_mode & 07777;

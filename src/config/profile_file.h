@@ -1,8 +1,10 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qiv {
 
@@ -47,5 +49,22 @@ std::optional<std::string> SetProfileValue(std::string_view text, std::string_vi
 // given) gets the file's new text.
 bool WriteProfileString(const std::string& path, std::string_view section,
                         std::string_view key, std::string_view value, std::string* written = nullptr);
+
+// The writes of one job (the installation) to one file, as WriteProfileString
+// makes them: the keys of one Write go in under a single turn of the lock and
+// a single replacement, and once the lock could not be had in time, later
+// writes of the same job give up at once instead of waiting again.
+class ProfileWriter {
+ public:
+  explicit ProfileWriter(std::string path) : path_(std::move(path)) {}
+  // Every key of entries set in section; false when nothing was written.
+  bool Write(std::string_view section, std::span<const std::pair<std::string, std::string>> entries,
+             std::string* written = nullptr);
+  bool Write(std::string_view section, std::string_view key, std::string_view value, std::string* written = nullptr);
+
+ private:
+  std::string path_;
+  bool lock_missed_ = false;
+};
 
 }  // namespace qiv

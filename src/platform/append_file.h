@@ -21,6 +21,7 @@ class AppendFile {
   AppendFile& operator=(const AppendFile&) = delete;
 
   bool is_open() const { return fd_.is_open(); }
+  int fd() const { return fd_.get(); }
   // The file's size when it was opened.
   std::uint64_t size() const { return size_; }
   // Takes the file for this object alone, without waiting; false when

@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <glib.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <thread>
@@ -35,6 +38,8 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+bool IsOurRegularFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == geteuid(); }
 
 // ".<name>.tmp.<pid>." followed by six characters of mkostemp: hidden, and
 // naming its writer so that an orphan can be told from a write under way.
@@ -98,6 +103,16 @@ Fd OpenRegularFile(const std::string& path, struct stat* st) {
     return Fd();
   }
   return fd;
+}
+
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+Fd ReopenReadOnly(int fd) { return Fd(open(DescriptorPath(fd).c_str(), O_RDONLY | O_CLOEXEC)); }
+
+std::optional<std::uint64_t> FreeSpace(int fd) {
+  struct statvfs vfs;
+  if (fstatvfs(fd, &vfs) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
 }
 
 Fd OpenOwnFile(const std::string& path, int flags, mode_t mode) {
@@ -172,7 +187,9 @@ void RemoveStaleTemporaries(const std::string& target) {
     const auto writer = TemporaryWriter(entry->d_name, prefix);
     if (!writer) continue;
     struct stat st;
-    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    // Only our own: a write through a link may have led here, into a folder
+    // where files of this name belong to someone else.
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsOurRegularFile(st)) continue;
     if (ProcessIsGone(*writer) || now - st.st_mtime > kStaleTemporaryAge) {
       unlinkat(dirfd(dir), entry->d_name, 0);
     }
@@ -227,8 +244,28 @@ bool ReplaceFile(const std::string& target, std::string_view bytes, mode_t mode)
   return replace.Write(bytes) && replace.Commit(mode);
 }
 
-FileLock::FileLock(const std::string& path)
-    : fd_(open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)) {
+namespace {
+
+// The lock file at lock_path, a regular file of ours. Anything else there (a
+// link, a folder, a FIFO, another user's file) would stop every write for
+// good, so it is taken away and a lock file of ours made in its place.
+Fd OpenLockFile(const std::string& lock_path) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Fd fd(open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    struct stat st;
+    if (fd.is_open() && fstat(fd.get(), &st) == 0 && IsOurRegularFile(st)) return fd;
+    // Only what is still no lock file of ours goes: another writer may have
+    // put a good one in place meanwhile.
+    if (lstat(lock_path.c_str(), &st) != 0 || IsOurRegularFile(st)) continue;
+    if (unlink(lock_path.c_str()) != 0 && rmdir(lock_path.c_str()) != 0) break;
+  }
+  g_debug("%s cannot be used as a lock file: %s", lock_path.c_str(), std::strerror(errno));
+  return Fd();
+}
+
+}  // namespace
+
+FileLock::FileLock(const std::string& path) : fd_(OpenLockFile(path + ".lock")) {
   if (!fd_.is_open()) return;
   const auto give_up = std::chrono::steady_clock::now() + kLockWait;
   for (;;) {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -32,6 +33,18 @@ class Fd {
  private:
   int fd_ = -1;
 };
+
+// A path that opens the very file fd refers to, whatever has become of the
+// name it was opened by: a file verified through fd is the file opened here.
+std::string DescriptorPath(int fd);
+
+// A read-only descriptor of the file fd refers to. A file still open for
+// writing cannot be run; its read-only twin can, once the writer is closed.
+Fd ReopenReadOnly(int fd);
+
+// Bytes an unprivileged writer may still put on fd's file system; nothing
+// when it cannot be told.
+std::optional<std::uint64_t> FreeSpace(int fd);
 
 // Opens path read-only, without blocking (a FIFO at the path cannot hold the
 // caller), and keeps it only when it is a regular file. st, when given, gets
@@ -89,12 +102,15 @@ class AtomicReplace {
 // The whole replacement in one call.
 bool ReplaceFile(const std::string& target, std::string_view bytes, mode_t mode);
 
-// Temporary files that AtomicReplace left beside target whose writer is gone
-// or that have lain there longer than any write takes; both are removed.
+// Temporary files of ours that AtomicReplace left beside target whose writer
+// is gone or that have lain there longer than any write takes; both are
+// removed. Files of other users are never touched.
 void RemoveStaleTemporaries(const std::string& target);
 
 // An exclusive lock on "<path>.lock", held across processes until the object
-// goes. Waits a bounded time for another holder.
+// goes. Waits a bounded time for another holder. Whatever
+// stands at the lock file's name that is not a regular file of ours is
+// replaced by one; when that cannot be done, a debug line says why.
 class FileLock {
  public:
   explicit FileLock(const std::string& path);

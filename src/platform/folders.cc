@@ -6,8 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/file_io.h"
 
 namespace qiv {
 namespace {
@@ -85,6 +90,19 @@ bool IsFolderEmpty(const std::string& folder) {
 
 bool EnsureFolder(const std::string& folder) {
   return mkdir(folder.c_str(), 0755) == 0 || IsFolder(folder);
+}
+
+std::string MakePrivateFolder(const std::string& folder) {
+  mkdir(folder.c_str(), 0700);
+  const Fd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.is_open()) return folder + " is not a folder: " + std::strerror(errno);
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0) return std::strerror(errno);
+  if (st.st_uid != geteuid()) return folder + " belongs to another user";
+  if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 && fchmod(fd.get(), S_IRWXU) != 0) {
+    return "cannot make " + folder + " private: " + std::strerror(errno);
+  }
+  return {};
 }
 
 bool FileExists(const std::string& path) {

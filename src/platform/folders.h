@@ -30,6 +30,12 @@ bool IsFolderEmpty(const std::string& folder);
 // Creates one folder level; true when it exists afterwards.
 bool EnsureFolder(const std::string& folder);
 
+// Makes folder (one level) a folder that only we can change: created with
+// mode 0700 when missing; when it is ours but open to others, their
+// permissions are taken away. "" when it is such a folder afterwards;
+// otherwise why not (another user's folder, a link, no folder at all).
+std::string MakePrivateFolder(const std::string& folder);
+
 bool FileExists(const std::string& path);
 
 // Deletes the file (or link) at path; true when it is gone.

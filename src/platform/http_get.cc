@@ -2,6 +2,12 @@
 
 #include <libsoup/soup.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "platform/debug_log.h"
 
 namespace qiv {
@@ -12,7 +18,33 @@ struct HttpGet::Impl {
   GInputStream* body = nullptr;
   GCancellable* cancellable = g_cancellable_new();
 
+  // The deadline's watch: a thread that cancels the request when the time is
+  // up, unless the request ends first.
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::atomic<bool> deadline_passed{false};
+  std::thread watch;
+
+  void StartDeadline(int seconds) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    watch = std::thread([this, limit] {
+      std::unique_lock lock(mutex);
+      if (ended.wait_until(lock, limit, [this] { return done; })) return;
+      deadline_passed = true;
+      g_cancellable_cancel(cancellable);
+    });
+  }
+
   ~Impl() {
+    if (watch.joinable()) {
+      {
+        std::lock_guard lock(mutex);
+        done = true;
+      }
+      ended.notify_all();
+      watch.join();
+    }
     if (body) {
       GError* error = nullptr;
       g_input_stream_close(body, nullptr, &error);
@@ -35,6 +67,8 @@ std::string_view TrimAddress(std::string_view address) {
 namespace {
 
 bool IsWebAddress(const std::string& address) {
+  // The parser reads up to a NUL; an address cut there would be another one.
+  if (address.find('\0') != std::string::npos) return false;
   GUri* uri = g_uri_parse(address.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
   if (!uri) return false;
   const char* scheme = g_uri_get_scheme(uri);
@@ -72,10 +106,12 @@ HttpGet::OpenResult HttpGet::Open() {
   soup_session_remove_feature_by_type(impl_->session, SOUP_TYPE_CONTENT_DECODER);
   if (!options_.user_agent.empty()) soup_session_set_user_agent(impl_->session, options_.user_agent.c_str());
 
+  if (options_.deadline_seconds > 0) impl_->StartDeadline(options_.deadline_seconds);
   GError* error = nullptr;
   impl_->body = soup_session_send(impl_->session, impl_->message, impl_->cancellable, &error);
   if (!impl_->body) {
     error_ = TakeError(error);
+    if (impl_->deadline_passed) error_ = DeadlineError();
     return OpenResult::kFailed;
   }
   status_ = static_cast<int>(soup_message_get_status(impl_->message));
@@ -98,10 +134,14 @@ std::ptrdiff_t HttpGet::Read(char* buffer, std::size_t size) {
     g_clear_error(&error);
     return 0;
   }
-  if (n < 0) error_ = TakeError(error);
+  if (n < 0) error_ = impl_->deadline_passed ? (g_clear_error(&error), DeadlineError()) : TakeError(error);
   return n;
 }
 
 void HttpGet::Cancel() { g_cancellable_cancel(impl_->cancellable); }
+
+std::string HttpGet::DeadlineError() const {
+  return "no complete reply within " + std::to_string(options_.deadline_seconds) + " s";
+}
 
 }  // namespace qiv

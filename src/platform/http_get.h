@@ -21,6 +21,10 @@ class HttpGet {
     // Seconds any single network step (connecting, each read) may take; 0
     // waits as long as the system does.
     int step_timeout_seconds = 0;
+    // Seconds the whole request may take, from connecting to the last byte
+    // of the body: a server that sends a byte now and then keeps every
+    // single step alive, but not this. 0 sets no such limit.
+    int deadline_seconds = 0;
     // Sent as the User-Agent header; empty leaves the library's own.
     std::string user_agent;
   };
@@ -51,6 +55,8 @@ class HttpGet {
   const std::string& error() const { return error_; }
 
  private:
+  std::string DeadlineError() const;
+
   struct Impl;
   std::string address_;
   Options options_;

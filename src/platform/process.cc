@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 
@@ -33,6 +34,8 @@ std::string ExecutableBaseName() {
   return path.substr(path.rfind('/') + 1);
 }
 
+std::string RunningProgramFile() { return "/proc/self/exe"; }
+
 std::string ProgramOfCommandLine(std::string_view command_line) {
   if (!command_line.empty() && command_line.front() == '"') {
     const auto close = command_line.find('"', 1);
@@ -46,11 +49,17 @@ int StartProcess(const std::string& command_line) {
 }
 
 int StartProgram(const std::string& program, const std::string& command_line) {
-  if (program.empty()) return -1;
+  if (program.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
   std::string arg0 = command_line;
   char* argv[] = {arg0.data(), nullptr};
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  if (const int error = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ); error != 0) {
+    errno = error;
+    return -1;
+  }
   return pid;
 }
 

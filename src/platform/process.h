@@ -14,16 +14,22 @@ std::string JoinCommandLine(int argc, const char* const* argv);
 std::string ExecutablePath();
 std::string ExecutableBaseName();
 
+// A path that opens the running program's own file, whatever its name in the
+// folder it was started from names by now.
+std::string RunningProgramFile();
+
 // The program a command line names: the leading quoted path, or the text up
 // to the first space.
 std::string ProgramOfCommandLine(std::string_view command_line);
 
 // Starts the program that leads command_line, handing it the whole text as its
-// only argument. No shell is involved. Returns the child's pid, or -1.
+// only argument. No shell is involved. Returns the child's pid, or -1 with
+// errno telling why.
 int StartProcess(const std::string& command_line);
 
 // Starts program, handing it the whole command_line as its only argument, for
-// a command line that does not lead with the program. Returns the pid, or -1.
+// a command line that does not lead with the program. Returns the pid, or -1
+// with errno telling why (also when the program could not be run at all).
 int StartProgram(const std::string& program, const std::string& command_line);
 
 // Ends the process at once (SIGKILL); nothing happens for a pid of 0 or less.

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "config/update_log.h"
 #include "platform/file_copy.h"
+#include "platform/file_io.h"
 #include "platform/file_md5.h"
 #include "platform/file_version.h"
 #include "platform/process.h"
@@ -18,19 +20,23 @@ constexpr std::string_view kSeparator = "=====================";
 
 std::string HandOverCommandLine(const std::string& target) { return "-d " + target; }
 
-void StartHandOver(const std::string& program, const std::string& target) {
-  MakeRunnable(program);
-  StartProgram(program, HandOverCommandLine(target));
-  ExitProcess(0);
+bool StartHandOver(int program, const std::string& target) {
+  // Started through the descriptor, never by its name in the folder, which
+  // could name another file by now.
+  const std::string path = DescriptorPath(program);
+  if (MakeRunnable(path) && StartProgram(path, HandOverCommandLine(target)) >= 0) ExitProcess(0);
+  WriteUpdateLog(std::string("ERROR!Update start failed:") + std::strerror(errno));
+  return false;
 }
 
 void RunHandOver(const std::string& command_line) {
   if (command_line == "-d") return;
   // Whatever follows "-d" and the one character after it is the path.
   const std::string target = command_line.size() > 3 ? command_line.substr(3) : std::string();
-  // Into a temporary file first, then renamed over the target: the old
-  // build may still be running from it.
-  if (!CopyFileOver(ExecutablePath(), target, 0755)) {
+  // The running file itself, not whatever its name in the cache folder
+  // names now; into a temporary file first, then renamed over the target:
+  // the old build may still be running from it.
+  if (!CopyFileOver(RunningProgramFile(), target, 0755)) {
     char line[64];
     std::snprintf(line, sizeof line, "Update failure.Error Code:%ld", static_cast<long>(errno));
     WriteUpdateLog(line);

@@ -8,9 +8,12 @@ namespace qiv {
 // whole and unquoted.
 std::string HandOverCommandLine(const std::string& target);
 
-// Makes program runnable, starts it with the hand-over command line for
-// target, and ends this process with code 0 whether or not it started.
-[[noreturn]] void StartHandOver(const std::string& program, const std::string& target);
+// Makes the file open at the descriptor program runnable, starts that very
+// file with the hand-over command line for target, and ends this process with
+// code 0. When it cannot be started (a folder mounted without the right to
+// run programs, say), the reason is logged and false returned: the launcher
+// carries on as it is.
+bool StartHandOver(int program, const std::string& target);
 
 // The "-d" role: copies the running executable over the target named by the
 // command line, logs the outcome and starts the copy, which ends this process.

@@ -1,8 +1,13 @@
 #include "update/update_module.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "config/product_strings.h"
 #include "config/update_log.h"
@@ -33,6 +38,20 @@ std::string Format(const char* format, long value) {
   char line[96];
   std::snprintf(line, sizeof line, format, value);
   return line;
+}
+
+// A reply's text as a log line shows it: a NUL, which would end the line
+// early for every reader, written as "\0".
+std::string Printable(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\0') {
+      shown.append("\\0");
+    } else {
+      shown.push_back(c);
+    }
+  }
+  return shown;
 }
 
 void LogNetworkError(std::string_view description) {
@@ -68,6 +87,21 @@ std::optional<std::string> ReadShortBody(HttpGet& get, std::size_t limit, bool* 
   }
 }
 
+// The numbers of a dotted version text, or nothing when it is not one.
+std::optional<std::vector<std::uint64_t>> VersionParts(std::string_view text) {
+  std::vector<std::uint64_t> parts;
+  for (;;) {
+    const auto dot = text.find('.');
+    const std::string_view part = text.substr(0, dot);
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (part.empty() || error != std::errc() || end != part.data() + part.size()) return std::nullopt;
+    parts.push_back(value);
+    if (dot == std::string_view::npos) return parts;
+    text.remove_prefix(dot + 1);
+  }
+}
+
 // Watches a transfer's pace: a window in which fewer than the limit's bytes
 // arrived is a stall.
 class StallWatch {
@@ -98,20 +132,33 @@ std::string VersionQueryAddress(std::string_view base, std::string_view query, s
 
 bool ReplyOffersUpdate(std::string_view reply) { return reply.size() > 5 && CNumber(reply) >= 0; }
 
+bool IsNewerVersion(std::string_view version, std::string_view running) {
+  const auto a = VersionParts(version), b = VersionParts(running);
+  if (!a || !b) return false;
+  for (std::size_t i = 0; i < std::max(a->size(), b->size()); ++i) {
+    const std::uint64_t x = i < a->size() ? (*a)[i] : 0, y = i < b->size() ? (*b)[i] : 0;
+    if (x != y) return x > y;
+  }
+  return false;
+}
+
 CUpdateModule::CUpdateModule(std::string_view temp_file_name, std::string_view data_subfolder)
     : user_agent_(ProgramName()), public_key_(QIV_UPDATE_PUBLIC_KEY),
-      hand_over_(StartHandOver) {
+      running_version_(GetFileVersionText(ExecutablePath())), hand_over_(StartHandOver) {
   const std::string cache = AppDataFolder() + "/cache";
-  EnsureFolder(cache);
+  // The new build waits in this folder between its check and its start;
+  // nobody else may put anything there.
+  folder_error_ = MakePrivateFolder(cache);
   temp_file_path_ = cache + std::string(temp_file_name);
-  RemoveFile(temp_file_path_);
+  if (folder_error_.empty()) RemoveFile(temp_file_path_);
   installed_path_ = AppDataFolder() + std::string(data_subfolder) + ExecutableBaseName();
 }
 
 bool CUpdateModule::CheckVersion(std::string_view base, std::string_view query, std::string_view version) {
   query_address_ = VersionQueryAddress(base, query, version);
+  running_version_ = version;
   const std::string reply = FetchVersionReply(query_address_);
-  WriteUpdateLog("Server response check version msg:" + reply);
+  WriteUpdateLog("Server response check version msg:" + Printable(reply));
   if (ReplyOffersUpdate(reply)) {
     download_address_ = reply;
     return true;
@@ -122,7 +169,9 @@ bool CUpdateModule::CheckVersion(std::string_view base, std::string_view query, 
 }
 
 std::string CUpdateModule::FetchVersionReply(const std::string& address) {
-  HttpGet get(address, {.step_timeout_seconds = kQueryTimeoutSeconds, .user_agent = user_agent_});
+  HttpGet get(address, {.step_timeout_seconds = kQueryTimeoutSeconds,
+                        .deadline_seconds = static_cast<int>(deadlines_.version_check.count()),
+                        .user_agent = user_agent_});
   switch (get.Open()) {
     case HttpGet::OpenResult::kNotHttp: return {};
     case HttpGet::OpenResult::kFailed: LogNetworkError(get.error()); return {};
@@ -137,43 +186,87 @@ std::string CUpdateModule::FetchVersionReply(const std::string& address) {
 }
 
 void CUpdateModule::DownloadUpdate(const std::string& address) {
-  WriteUpdateLog("ExcuUpdate,URL=" + address);
-  if (!DownloadFile(address)) return;
-  if (const std::string reason = CheckSignature(address); !reason.empty()) {
+  WriteUpdateLog("ExcuUpdate,URL=" + Printable(address));
+  file_made_ = false;
+  const std::optional<Fd> build = DownloadFile(address);
+  if (!build) return EndWithoutUpdate();
+  // Everything from here on reads the file through the descriptor, and the
+  // start runs it from there too: what was checked is what runs.
+  const std::string build_path = DescriptorPath(build->get());
+  if (const std::string reason = CheckSignature(address, build_path); !reason.empty()) {
     WriteUpdateLog("ERROR!Update signature check failed:" + reason);
-    WriteUpdateLog(kSeparator);
-    return;
+    return EndWithoutUpdate();
   }
-  if (hand_over_) hand_over_(temp_file_path_, installed_path_);
+  // A genuine but older build would take the player back to faults that
+  // are fixed; only a higher version is taken.
+  if (const std::string version = GetFileVersionText(build_path); !IsNewerVersion(version, running_version_)) {
+    WriteUpdateLog("ERROR!Update version refused:" + version + " is not newer than " + running_version_);
+    return EndWithoutUpdate();
+  }
+  if (hand_over_ && hand_over_(build->get(), installed_path_)) return;
+  EndWithoutUpdate();
 }
 
-bool CUpdateModule::DownloadFile(const std::string& address) {
+void CUpdateModule::EndWithoutUpdate() {
+  if (file_made_) RemoveFile(temp_file_path_);
+  WriteUpdateLog(kSeparator);
+}
+
+std::optional<Fd> CUpdateModule::DownloadFile(const std::string& address) {
+  if (!folder_error_.empty()) {
+    WriteUpdateLog("ERROR!Update folder refused:" + folder_error_);
+    return std::nullopt;
+  }
   // Each network step may wait as long as a stall takes to notice.
   const int step_timeout = static_cast<int>(
       std::max<long>(1, std::chrono::duration_cast<std::chrono::seconds>(stall_limit_.window).count()));
   HttpGet get(address, {.step_timeout_seconds = step_timeout, .user_agent = user_agent_});
   switch (get.Open()) {
-    case HttpGet::OpenResult::kNotHttp: return false;
-    case HttpGet::OpenResult::kFailed: LogNetworkError(get.error()); return false;
+    case HttpGet::OpenResult::kNotHttp:
+      WriteUpdateLog("ERROR!Update address is not a web address");
+      return std::nullopt;
+    case HttpGet::OpenResult::kFailed: LogNetworkError(get.error()); return std::nullopt;
     case HttpGet::OpenResult::kOpened: break;
   }
   WriteUpdateLog(Format("Http QueryInfoStatusCode:%ld", get.status()));
-  if (get.status() >= 400) return false;
-  const long announced = CNumber(get.Header("Content-Length"));
+  if (get.status() >= 400) return std::nullopt;
+  const std::string length_header = get.Header("Content-Length");
+  const long announced = CNumber(length_header);
   WriteUpdateLog(Format("Content length:%ld", announced));
+  if (length_header.empty()) {
+    WriteUpdateLog("ERROR!Download has no Content-Length,exit");
+    return std::nullopt;
+  }
+  if (announced < 0 || length_header.find_first_not_of("0123456789 \t") != std::string::npos) {
+    WriteUpdateLog("ERROR!Download Content-Length is not a length,exit");
+    return std::nullopt;
+  }
+  if (static_cast<std::uint64_t>(announced) > kMaxDownloadBytes) {
+    WriteUpdateLog("ERROR!Download larger than " + std::to_string(kMaxDownloadBytes) + " bytes,exit");
+    return std::nullopt;
+  }
 
   // Never through a link, and only the player may read the new build.
   AppendFile file(temp_file_path_);
+  if (!file.is_open()) {
+    WriteUpdateLog("ERROR!Cannot open the download file:" + file.error());
+    return std::nullopt;
+  }
+  file_made_ = true;
   const long on_disk = static_cast<long>(file.size());
   if (on_disk == announced) {
     WriteUpdateLog("ERROR!Before download dwFileSize == dwToatlSize,exit");
-    return false;
+    return std::nullopt;
   }
-  if (!file.is_open()) return false;
+  const auto expected = static_cast<std::uint64_t>(std::max(0L, announced - on_disk));
+  if (const auto free = FreeSpace(file.fd()); free && *free < expected) {
+    WriteUpdateLog("ERROR!Download needs " + std::to_string(expected) + " bytes, " + std::to_string(*free) +
+                   " are free,exit");
+    return std::nullopt;
+  }
 
   // The body goes straight to the file; it never has to fit in memory. A
   // body longer than announced is cut off, so it cannot fill the disk.
-  const auto expected = static_cast<std::uint64_t>(std::max(0L, announced - on_disk));
   const auto buffer = std::make_unique<char[]>(kDownloadBlock);
   std::uint64_t received = 0;
   StallWatch stall(stall_limit_);
@@ -198,23 +291,37 @@ bool CUpdateModule::DownloadFile(const std::string& address) {
       break;
     }
   }
+  // The copy that is checked and started is opened before the writer goes:
+  // a file still open for writing cannot be run.
+  Fd reader = ReopenReadOnly(file.fd());
   if (!file.Close() && error.empty()) error = "cannot write the download: " + file.error();
   if (!error.empty()) {
     LogNetworkError(error);
-    return false;
+    return std::nullopt;
   }
-  if (on_disk + static_cast<long>(received) != announced) return false;
+  if (received != expected) {
+    WriteUpdateLog(Format(received > expected ? "ERROR!Download longer than announced,exit"
+                                              : "ERROR!Download incomplete,%ld bytes arrived,exit",
+                          static_cast<long>(received)));
+    return std::nullopt;
+  }
+  if (!reader.is_open()) {
+    WriteUpdateLog(std::string("ERROR!Cannot open the download file:") + std::strerror(errno));
+    return std::nullopt;
+  }
 
   WriteUpdateLog(Format("Finish download,file size=%ld", announced));
-  WriteUpdateLog("Finish download,file md5=" + FileMd5(temp_file_path_));
-  return true;
+  WriteUpdateLog("Finish download,file md5=" + FileMd5(DescriptorPath(reader.get())));
+  return reader;
 }
 
-std::string CUpdateModule::CheckSignature(const std::string& address) {
+std::string CUpdateModule::CheckSignature(const std::string& address, const std::string& path) {
   const auto key = ParseMinisignPublicKey(public_key_);
   if (!key) return "no valid public key in this build";
   const std::string signature_address = std::string(TrimAddress(address)) + ".minisig";
-  HttpGet get(signature_address, {.step_timeout_seconds = kQueryTimeoutSeconds, .user_agent = user_agent_});
+  HttpGet get(signature_address, {.step_timeout_seconds = kQueryTimeoutSeconds,
+                                  .deadline_seconds = static_cast<int>(deadlines_.signature.count()),
+                                  .user_agent = user_agent_});
   switch (get.Open()) {
     case HttpGet::OpenResult::kNotHttp: return "no signature address";
     case HttpGet::OpenResult::kFailed: return "signature not available: " + get.error();
@@ -225,7 +332,7 @@ std::string CUpdateModule::CheckSignature(const std::string& address) {
   const auto text = ReadShortBody(get, kMaxSignatureFile, &failed);
   if (failed) return "signature not available: " + get.error();
   if (!text) return "malformed signature";
-  return VerifyMinisignSignature(temp_file_path_, *text, *key);
+  return VerifyMinisignSignature(path, *text, *key);
 }
 
 void RunUpdate(const UpdateProgress& progress) {

@@ -1,17 +1,23 @@
 #include "config/install.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <fcntl.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "config/profile_file.h"
 #include "config/zip_builder.h"
+#include "platform/file_io.h"
 #include "platform/process.h"
 #include "support/files.h"
 #include "support/install_places.h"
@@ -206,6 +212,51 @@ TEST_F(InstallTest, AnInstalledFileWithoutVersionIsReplaced) {
   test::WriteFileBytes(Installed(), "not a program");
   InstallLauncher(places_, payload_);
   EXPECT_EQ(test::ReadFileBytes(Installed()), test::ReadFileBytes(places_.running_executable));
+}
+
+// Another process holding the settings file's lock and the profile's holds
+// the first start up once per file, not once per key: each lock file is
+// opened once, and the start goes on without what could not be written.
+TEST_F(InstallTest, HeldLocksAreWaitedForOncePerFile) {
+  const std::string settings = fs::path(Settings()).lexically_normal().string();
+  fs::create_directories(fs::path(settings).parent_path());
+  fs::create_directories(fs::path(places_.profile).parent_path());
+  const FileLock settings_lock(settings), profile_lock(places_.profile);
+  ASSERT_TRUE(settings_lock.held() && profile_lock.held());
+
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  const std::map<int, std::string> locks = {
+      {inotify_add_watch(watch, fs::path(settings).parent_path().c_str(), IN_OPEN),
+       fs::path(settings).filename().string() + ".lock"},
+      {inotify_add_watch(watch, fs::path(places_.profile).parent_path().c_str(), IN_OPEN),
+       fs::path(places_.profile).filename().string() + ".lock"},
+  };
+  // The events are read as they come: the kernel folds an event into an
+  // unread one just like it.
+  std::atomic<bool> done{false};
+  std::thread install([&] {
+    InstallLauncher(places_, payload_);
+    done = true;
+  });
+  std::map<std::string, int> opened;
+  alignas(inotify_event) char buffer[65536];
+  for (bool last = false; !last;) {
+    last = done;
+    pollfd ready{watch, POLLIN, 0};
+    poll(&ready, 1, 100);
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+      for (char* p = buffer; p < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(p);
+        if (event->len > 0 && locks.count(event->wd) && locks.at(event->wd) == event->name) ++opened[event->name];
+        p += sizeof(inotify_event) + event->len;
+      }
+    }
+  }
+  install.join();
+  close(watch);
+  for (const auto& [wd, name] : locks) EXPECT_EQ(opened[name], 1) << name;
+  EXPECT_TRUE(fs::exists(Installed())) << "the start went on";
 }
 
 TEST(VersionNumberTest, ComparesDigitStrings) {

@@ -1,6 +1,7 @@
 #include "config/profile_file.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace qiv {
 namespace {
@@ -307,11 +309,64 @@ TEST_F(ProfileFileTest, AWriteRemovesStaleTemporariesOfEarlierWrites) {
   utimensat(AT_FDCWD, old_of_a_live_pid.c_str(), old, 0);
   std::ofstream(folder_ / ".systemset.ini.bak") << "not ours";
 
+  // Another user's file of the same name, in a folder a write reached
+  // through a link, is theirs, stale or not.
+  const std::string of_another_user = temp(gone, "Ot4Ot4");
+  std::ofstream(of_another_user) << "theirs";
+  const bool as_root = geteuid() == 0;
+  if (as_root) {
+    ASSERT_EQ(chown(of_another_user.c_str(), 65534, 65534), 0);
+  }
+
   EXPECT_TRUE(WriteProfileString(path_, "Info", "rem", "0"));
+  EXPECT_EQ(fs::exists(of_another_user), as_root) << "only the player's own temporaries are swept";
   EXPECT_FALSE(fs::exists(of_a_gone_writer));
   EXPECT_FALSE(fs::exists(old_of_a_live_pid));
   EXPECT_TRUE(fs::exists(of_a_live_writer));
   EXPECT_TRUE(fs::exists(folder_ / ".systemset.ini.bak"));
+}
+
+// Whatever stands where the lock file belongs would stop every write if it
+// were taken as it is: a link, a folder, a FIFO is replaced by a lock file of
+// ours; what cannot be replaced is reported, not passed over in silence.
+TEST_F(ProfileFileTest, ALockFileThatIsNoFileOfOursIsReplaced) {
+  const std::string lock = path_ + ".lock";
+  const std::string elsewhere = (folder_ / "elsewhere").string();
+  const struct Case {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"a link to a file", [&] { std::ofstream(elsewhere) << "other"; fs::create_symlink(elsewhere, lock); }},
+      {"a link to nothing", [&] { fs::create_symlink(folder_ / "nothing", lock); }},
+      {"an empty folder", [&] { fs::create_directory(lock); }},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(lock);
+    c.make();
+    const std::string value = std::to_string(++n);
+    EXPECT_TRUE(WriteProfileString(path_, "Info", "code", value));
+    EXPECT_EQ(Read("Info", "code"), value);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+  }
+  std::ifstream in(elsewhere);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "other") << "a link's target is not touched";
+
+  std::vector<std::string> lines;
+  const guint handler = g_log_set_handler(
+      "qiv", G_LOG_LEVEL_DEBUG,
+      [](const gchar*, GLogLevelFlags, const gchar* message, gpointer out) {
+        static_cast<std::vector<std::string>*>(out)->push_back(message);
+      },
+      &lines);
+  fs::remove_all(lock);
+  fs::create_directories(fs::path(lock) / "inner");
+  EXPECT_FALSE(WriteProfileString(path_, "Info", "code", "never"));
+  g_log_remove_handler("qiv", handler);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind(lock + " cannot be used as a lock file: ", 0), 0u) << lines[0];
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 #include <glib.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "support/mounts.h"
+
 namespace qiv {
 namespace {
+
+const bool kOwnMounts = test::EnterOwnMountNamespace();
 
 namespace fs = std::filesystem;
 using testing::Contains;
@@ -130,6 +137,58 @@ TEST_F(CleanFolderTest, FoldersThatCannotBeCleanedAnswerFalse) {
   fs::create_directory_symlink(outside_, fs::path(top_) / "link-top");
   EXPECT_FALSE(CleanFolder(top_ + "/link-top"));
   EXPECT_TRUE(fs::exists(outside_ + "/precious.txt"));
+}
+
+// Far deeper than the descriptors a process may hold: every level goes, with
+// only a few descriptors open at a time.
+TEST_F(CleanFolderTest, AChainOfAnyDepthIsEmptiedWithFewDescriptors) {
+  constexpr int kDepth = 5000;
+  int fd = open(top_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  for (int i = 0; i < kDepth; ++i) {
+    ASSERT_EQ(mkdirat(fd, "d", 0755), 0) << i;
+    close(openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    fd = next;
+    ASSERT_GE(fd, 0) << i;
+  }
+  close(fd);
+
+  rlimit usual{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &usual), 0);
+  rlimit few = usual;
+  few.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+  const bool cleaned = CleanFolder(top_);
+  setrlimit(RLIMIT_NOFILE, &usual);
+  EXPECT_TRUE(cleaned);
+  EXPECT_TRUE(fs::is_empty(top_));
+}
+
+// What a mount inside the cache shows belongs elsewhere: a bind mount of a
+// folder of the same file system and a file system of its own are both left
+// whole, and the clean says that something stayed.
+TEST_F(CleanFolderTest, MountsInsideAreNeverEntered) {
+  for (int i = 0; i < 40; ++i) std::ofstream(outside_ + "/file" + std::to_string(i)) << "keep";
+  fs::create_directories(outside_ + "/folder");
+  std::ofstream(outside_ + "/folder/inner") << "keep";
+  Write("plain/gone.dat");
+  fs::create_directories(fs::path(top_) / "deep/bound");
+  fs::create_directories(fs::path(top_) / "own-fs");
+  if (!kOwnMounts || !test::BindMount(outside_, top_ + "/deep/bound") || !test::MountTmpfs(top_ + "/own-fs", "size=1m")) {
+    GTEST_SKIP() << "mounts cannot be made here (they need root and a mount namespace)";
+  }
+  std::ofstream(top_ + "/own-fs/kept") << "keep";
+
+  EXPECT_FALSE(CleanFolder(top_));
+  for (int i = 0; i < 40; ++i) EXPECT_TRUE(fs::exists(outside_ + "/file" + std::to_string(i))) << i;
+  EXPECT_TRUE(fs::exists(outside_ + "/folder/inner"));
+  EXPECT_TRUE(Exists("own-fs/kept"));
+  EXPECT_FALSE(Exists("plain"));
+  EXPECT_TRUE(Exists("deep/bound"));
+  umount2((top_ + "/deep/bound").c_str(), MNT_DETACH);
+  umount2((top_ + "/own-fs").c_str(), MNT_DETACH);
 }
 
 TEST_F(CleanFolderTest, RemoveFolderTakesTheFolderToo) {

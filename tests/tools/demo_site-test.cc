@@ -366,6 +366,9 @@ TEST_F(DemoSiteTest, BadRequestsGetClientErrorsAndTheSiteCarriesOn) {
   // Bytes that are not HTTP at all, and a request line far too long.
   EXPECT_THAT(RawExchange(site_.port(), "NONSENSE\r\n\r\n"), HasSubstr(" 400 "));
   EXPECT_THAT(RawExchange(site_.port(), "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n\r\n"), HasSubstr(" 414 "));
+  // A head over the limit whose end arrives with the read that crosses it.
+  EXPECT_THAT(RawExchange(site_.port(), "GET / HTTP/1.1\r\nX-Big: " + std::string(23900, 'a') + "\r\n\r\n"),
+              HasSubstr(" 431 "));
   RawExchange(site_.port(), "POST /client/login/jorv/ HTTP/1.1\r\nContent-Length: 100\r\n\r\naccount=", false);
 
   EXPECT_TRUE(site_.Running());
@@ -434,12 +437,14 @@ TEST_F(DemoSiteTest, KeptAliveConnectionsAnswerPipelinedRequests) {
 }
 
 // Range is not honoured: every answer is the whole resource, once, so a
-// request with thousands of ranges costs no more than one without.
+// request with as many ranges as the head limit lets in costs no more than
+// one without.
 TEST_F(DemoSiteTest, RangesAreAnsweredWithTheWholeResource) {
   const Reply whole = Fetch(site_.Url("/static/vaelor.css"));
   ASSERT_EQ(whole.status, 200);
   std::string ranges = "Range: bytes=0-0";
-  for (int i = 1; i < 2700; ++i) ranges += "," + std::to_string(i % 50) + "-" + std::to_string(i % 50 + 4000);
+  for (int i = 1; i < 1800; ++i) ranges += "," + std::to_string(i % 50) + "-" + std::to_string(i % 50 + 4000);
+  ASSERT_LT(ranges.size(), 16000u) << "within the site's head limit";
   Request many;
   many.headers = {ranges};
   const Reply reply = Fetch(site_.Url("/static/vaelor.css"), many);

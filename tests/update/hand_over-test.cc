@@ -6,15 +6,20 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
 #include "config/settings.h"
 #include "platform/file_md5.h"
 #include "platform/process.h"
+#include "platform/file_io.h"
 #include "support/files.h"
+#include "support/mounts.h"
 
 namespace qiv {
 namespace {
@@ -25,6 +30,22 @@ using test::UpdateLogMessages;
 using testing::ElementsAre;
 
 fs::path Root() { return std::getenv("QIV_TEST_ROOT"); }
+
+const bool kOwnMounts = test::EnterOwnMountNamespace();
+
+// The old launcher's side: hands over to the build open at program in a
+// child process and gives its exit code, 3 when the hand-over returned.
+int HandOverInChild(int program, const std::string& target) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    StartHandOver(program, target);
+    _exit(3);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 class HandOverTest : public testing::Test {
  protected:
@@ -93,6 +114,41 @@ TEST_F(HandOverTest, NothingToHandOverOrAFailedCopyGoesOnAsALauncher) {
   EXPECT_FALSE(fs::exists(target));
   EXPECT_THAT(Log(), ElementsAre("Update failure.Error Code:" + std::to_string(ENOENT), "====================="));
   EXPECT_FALSE(fs::exists(Root() / "started"));
+}
+
+// The build that was checked is started through its descriptor: a file put
+// under its name afterwards never runs.
+TEST_F(HandOverTest, TheOpenBuildStartsWhateverItsNameNamesNow) {
+  fs::create_directories(Root() / "installed");
+  const std::string target = (Root() / "installed" / "qiv_jorv").string();
+  const Fd build(open(build_.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(build.is_open());
+  test::WriteFileBytes(build_.string() + ".planted", "#!/bin/sh\nexit 9\n");
+  fs::permissions(build_.string() + ".planted", fs::perms(0755));
+  fs::rename(build_.string() + ".planted", build_);
+
+  EXPECT_EQ(HandOverInChild(build.get(), target), 0);
+  EXPECT_EQ(Started(), target);
+  EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(QIV_PROBE_PATH));
+}
+
+// A cache on a file system that runs no programs: the start fails, says why,
+// and the launcher that downloaded the build carries on.
+TEST_F(HandOverTest, ABuildThatCannotStartLeavesTheLauncherRunning) {
+  const fs::path noexec = Root() / "noexec";
+  fs::create_directories(noexec);
+  if (!kOwnMounts || !test::MountTmpfs(noexec.string(), "size=16m", MS_NOEXEC)) {
+    GTEST_SKIP() << "no noexec tmpfs can be mounted here (needs root and a mount namespace)";
+  }
+  fs::copy_file(QIV_PROBE_PATH, noexec / "q7jorvtmp.exe");
+  const Fd build(open((noexec / "q7jorvtmp.exe").c_str(), O_RDONLY | O_CLOEXEC));
+  fs::create_directories(Root() / "never-installed");
+  const std::string target = (Root() / "never-installed" / "qiv_jorv").string();
+
+  EXPECT_EQ(HandOverInChild(build.get(), target), 3);
+  EXPECT_THAT(Log(), ElementsAre("ERROR!Update start failed:" + std::string(std::strerror(EACCES))));
+  EXPECT_FALSE(fs::exists(target));
+  umount2(noexec.c_str(), MNT_DETACH);
 }
 
 }  // namespace

@@ -6,6 +6,15 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,9 +22,11 @@
 #include <thread>
 
 #include "config/settings.h"
+#include "platform/file_io.h"
 #include "platform/file_md5.h"
 #include "platform/folders.h"
 #include "support/files.h"
+#include "support/mounts.h"
 #include "update/minisign.h"
 
 namespace qiv {
@@ -29,6 +40,8 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 
 constexpr std::string_view kSeparator = "=====================";
+
+const bool kOwnMounts = test::EnterOwnMountNamespace();
 
 fs::path Root() { return std::getenv("QIV_TEST_ROOT"); }
 
@@ -58,6 +71,69 @@ std::string Sign(const std::string& data, const KeyPair& key, const std::string&
   Sh("minisign -S " + flags + " -s '" + key.secret.string() + "' -m '" + file.string() + "' >/dev/null");
   return ReadFileBytes(file.string() + ".minisig");
 }
+
+// A launcher build carrying version in its version block: the probe program
+// with its version text changed in place (the same length keeps it whole).
+std::string Build(const std::string& version) {
+  std::string bytes = ReadFileBytes(QIV_PROBE_PATH);
+  for (std::size_t at = 0; (at = bytes.find("=1.0.1.0\n", at)) != std::string::npos; at += version.size()) {
+    bytes.replace(at + 1, 7, version);
+  }
+  return bytes;
+}
+
+// A server on loopback that answers each connection with head at once and
+// then with drip, one byte a second: every single network step is quick, the
+// whole reply is not.
+class DripServer {
+ public:
+  struct Reply {
+    std::string head, drip;
+  };
+  explicit DripServer(std::function<Reply(const std::string& request)> answer) : answer_(std::move(answer)) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(listener_, 8) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~DripServer() {
+    stop_ = true;
+    shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    close(listener_);
+  }
+  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  void Serve() {
+    for (;;) {
+      const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0 || stop_) break;
+      char request[4096];
+      const ssize_t n = recv(client, request, sizeof request, 0);
+      const Reply reply = answer_(std::string(request, n > 0 ? static_cast<std::size_t>(n) : 0));
+      bool open = send(client, reply.head.data(), reply.head.size(), MSG_NOSIGNAL) >= 0;
+      for (std::size_t i = 0; open && i < reply.drip.size() && !stop_; ++i) {
+        for (int tick = 0; tick < 10 && !stop_; ++tick) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        open = send(client, &reply.drip[i], 1, MSG_NOSIGNAL) == 1;
+      }
+      close(client);
+    }
+  }
+
+  std::function<Reply(const std::string&)> answer_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 class UpdateModuleTest : public testing::Test {
  protected:
@@ -132,8 +208,13 @@ class UpdateModuleTest : public testing::Test {
   std::unique_ptr<CUpdateModule> Module() {
     auto module = std::make_unique<CUpdateModule>("/q7jorvtmp.exe", "/qiv/jorv/");
     module->set_public_key(key_->public_line);
-    module->set_hand_over([this](const std::string& program, const std::string& target) {
-      hand_overs_.push_back(program + " -> " + target);
+    module->set_running_version("1.0.1.0");
+    // What would run is the file behind the descriptor, whatever its name
+    // in the cache folder names by then.
+    module->set_hand_over([this](int program, const std::string& target) {
+      hand_overs_.push_back(fs::read_symlink(DescriptorPath(program)).string() + " -> " + target);
+      started_bytes_ = ReadFileBytes(DescriptorPath(program));
+      return true;
     });
     return module;
   }
@@ -146,6 +227,7 @@ class UpdateModuleTest : public testing::Test {
   int port_ = 0;
   std::map<std::string, std::string> replies_, files_, signatures_;
   std::vector<std::string> hand_overs_;
+  std::string started_bytes_;
 };
 
 KeyPair* UpdateModuleTest::key_ = nullptr;
@@ -239,7 +321,7 @@ TEST_F(UpdateModuleTest, VersionServerFailures) {
 }
 
 TEST_F(UpdateModuleTest, SignedBuildIsHandedOver) {
-  const std::string build(300000, 'b');
+  const std::string build = Build("1.0.2.0");
   files_["build"] = build;
   signatures_["build.minisig"] = Sign(build, *key_);
   auto module = Module();
@@ -249,41 +331,81 @@ TEST_F(UpdateModuleTest, SignedBuildIsHandedOver) {
 
   EXPECT_THAT(hand_overs_, ElementsAre(module->temp_file_path() + " -> " + module->installed_path()));
   EXPECT_EQ(ReadFileBytes(module->temp_file_path()), build);
+  EXPECT_EQ(started_bytes_, build);
+  const std::string size = std::to_string(build.size());
   EXPECT_THAT(Log(), ElementsAre("ExcuUpdate,URL=" + FileUrl("build"), "Http QueryInfoStatusCode:200",
-                                 "Content length:300000", "Finish download,file size=300000",
+                                 "Content length:" + size, "Finish download,file size=" + size,
                                  "Finish download,file md5=" + FileMd5(module->temp_file_path())));
   ASSERT_FALSE(progress.empty());
-  EXPECT_EQ(progress.back(), std::make_pair(std::uint64_t{300000}, std::uint64_t{300000}));
+  EXPECT_EQ(progress.back(), std::make_pair(std::uint64_t{build.size()}, std::uint64_t{build.size()}));
 }
 
+// Every download that is not taken says why in one line, ends with the
+// separator and leaves no file behind.
 TEST_F(UpdateModuleTest, DownloadsThatAreNotTaken) {
   const std::string prefix = "ExcuUpdate,URL=";
+  DripServer raw([](const std::string& request) -> DripServer::Reply {
+    const std::string length = request.find("/negative") != std::string::npos ? "-5" : "1000000000000000000";
+    return {"HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\nConnection: close\r\n\r\n" +
+                std::string(4096, 'x'),
+            {}};
+  });
+  const std::string sep(kSeparator);
   struct Case {
-    std::string path;
+    std::string address;
     std::vector<std::string> log;
   };
   const Case cases[] = {
-      {"/file/absent", {"Http QueryInfoStatusCode:404"}},
-      // No length is a length of 0, which the empty file already has.
-      {"/chunked",
-       {"Http QueryInfoStatusCode:200", "Content length:0", "ERROR!Before download dwFileSize == dwToatlSize,exit"}},
-      // One byte short: nothing after the length.
-      {"/short", {"Http QueryInfoStatusCode:200", "Content length:100"}},
+      {Base() + "/file/absent", {"Http QueryInfoStatusCode:404", sep}},
+      {Base() + "/chunked",
+       {"Http QueryInfoStatusCode:200", "Content length:0", "ERROR!Download has no Content-Length,exit", sep}},
+      {Base() + "/short",
+       {"Http QueryInfoStatusCode:200", "Content length:100", "ERROR!Download incomplete,99 bytes arrived,exit", sep}},
+      {raw.Base() + "/negative",
+       {"Http QueryInfoStatusCode:200", "Content length:-5", "ERROR!Download Content-Length is not a length,exit",
+        sep}},
+      {raw.Base() + "/huge",
+       {"Http QueryInfoStatusCode:200", "Content length:1000000000000000000",
+        "ERROR!Download larger than 268435456 bytes,exit", sep}},
+      {"ftp://127.0.0.1/build", {"ERROR!Update address is not a web address", sep}},
   };
   for (const auto& c : cases) {
     auto module = Module();
     fs::remove(GetDataFolder() + "res/update.log");
-    module->DownloadUpdate(Base() + c.path);
-    std::vector<std::string> expected{prefix + Base() + c.path};
+    module->DownloadUpdate(c.address);
+    std::vector<std::string> expected{prefix + c.address};
     expected.insert(expected.end(), c.log.begin(), c.log.end());
-    EXPECT_THAT(Log(), ElementsAreArray(expected)) << c.path;
+    EXPECT_THAT(Log(), ElementsAreArray(expected)) << c.address;
+    EXPECT_FALSE(fs::exists(module->temp_file_path())) << c.address << ": the partial download is removed";
   }
-  // Not a web address: only the first line.
+  // A NUL in the address would cut it short: it names no address at all.
+  files_["build"] = Build("1.0.2.0");
+  signatures_["build.minisig"] = Sign(files_["build"], *key_);
   auto module = Module();
   fs::remove(GetDataFolder() + "res/update.log");
-  module->DownloadUpdate("ftp://127.0.0.1/build");
-  EXPECT_THAT(Log(), ElementsAre(prefix + "ftp://127.0.0.1/build"));
+  module->DownloadUpdate(FileUrl("build") + std::string("\0.txt", 5));
+  EXPECT_THAT(Log(),
+              ElementsAre(prefix + FileUrl("build") + "\\0.txt", "ERROR!Update address is not a web address", sep));
   EXPECT_TRUE(hand_overs_.empty());
+}
+
+// A small file system: an announced length that does not fit is refused
+// before anything is written.
+TEST_F(UpdateModuleTest, ABuildLargerThanTheFreeSpaceIsRefused) {
+  const std::string cache = AppDataFolder() + "/cache";
+  fs::create_directories(cache);
+  if (!kOwnMounts || !test::MountTmpfs(cache, "size=1m,mode=0700")) {
+    GTEST_SKIP() << "no tmpfs can be mounted here (needs root and a mount namespace)";
+  }
+  files_["big"] = std::string(3 << 20, 'b');
+  auto module = Module();
+  module->DownloadUpdate(FileUrl("big"));
+  const auto log = Log();
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_THAT(log[3], testing::MatchesRegex("ERROR!Download needs 3145728 bytes, [0-9]+ are free,exit"));
+  EXPECT_EQ(log[4], kSeparator);
+  EXPECT_TRUE(fs::is_empty(cache));
+  umount2(cache.c_str(), MNT_DETACH);
 }
 
 TEST_F(UpdateModuleTest, StalledDownloadEnds) {
@@ -291,14 +413,16 @@ TEST_F(UpdateModuleTest, StalledDownloadEnds) {
   module->set_stall_limit({.bytes = 1024, .window = std::chrono::seconds(1)});
   module->DownloadUpdate(Base() + "/stall");
   const auto log = Log();
-  ASSERT_EQ(log.size(), 5u);
+  ASSERT_EQ(log.size(), 6u);
   EXPECT_EQ(log[3], "Try Download File Exception");
   EXPECT_THAT(log[4], testing::AnyOf(testing::HasSubstr("stalled"), testing::HasSubstr("timed out")));
+  EXPECT_EQ(log[5], kSeparator);
   EXPECT_TRUE(hand_overs_.empty());
+  EXPECT_FALSE(fs::exists(module->temp_file_path()));
 }
 
 TEST_F(UpdateModuleTest, SignatureChecks) {
-  const std::string build = "the new build's bytes\n" + std::string(5000, 'z');
+  const std::string build = Build("1.0.2.0");
   const std::string good = Sign(build, *key_);
   std::string garbage_line = good;
   garbage_line.replace(good.find('\n') + 1, 10, "!!!!!!!!!!");
@@ -338,6 +462,143 @@ TEST_F(UpdateModuleTest, SignatureChecks) {
           << c.name;
     }
   }
+}
+
+TEST(UpdateRules, OnlyAHigherVersionIsNewer) {
+  struct Case {
+    std::string_view version, running;
+    bool newer;
+  } const cases[] = {
+      {"1.0.2.0", "1.0.1.0", true},  {"1.0.1.0", "1.0.1.0", false}, {"1.0.0.9", "1.0.1.0", false},
+      {"1.0.10.0", "1.0.9.0", true}, {"2", "1.9.9.9", true},         {"1.0.1", "1.0.1.0", false},
+      {"1.0.1.1", "1.0.1", true},    {"", "1.0.1.0", false},         {"None VerSion Supprot", "1.0.1.0", false},
+      {"1.0.2.0", "None VerSion Supprot", false}, {"1..2", "1.0", false}, {"1.0.2.0x", "1.0.1.0", false},
+      {"-1.0", "0", false},          {"99999999999999999999", "1", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsNewerVersion(c.version, c.running), c.newer) << c.version << " over " << c.running;
+  }
+}
+
+// A genuine, correctly signed build that is not newer than the running one
+// would take the player back: it is refused, and the login carries on.
+TEST_F(UpdateModuleTest, ABuildThatIsNotNewerIsRefused) {
+  const struct Case {
+    std::string name, bytes, version;
+  } cases[] = {
+      {"same", Build("1.0.1.0"), "1.0.1.0"},
+      {"older", Build("1.0.0.9"), "1.0.0.9"},
+      {"unversioned", std::string(5000, 'u'), "None VerSion Supprot"},
+  };
+  for (const auto& c : cases) {
+    files_[c.name] = c.bytes;
+    signatures_[c.name + ".minisig"] = Sign(c.bytes, *key_);
+    auto module = Module();
+    fs::remove(GetDataFolder() + "res/update.log");
+    module->DownloadUpdate(FileUrl(c.name));
+    EXPECT_TRUE(hand_overs_.empty()) << c.name;
+    const auto log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_THAT(std::vector(log.end() - 2, log.end()),
+                ElementsAre("ERROR!Update version refused:" + c.version + " is not newer than 1.0.1.0",
+                            std::string(kSeparator)))
+        << c.name;
+    EXPECT_FALSE(fs::exists(module->temp_file_path())) << c.name;
+  }
+}
+
+// The file that runs is the file that was checked: renaming another file
+// over its name after the check changes nothing.
+TEST_F(UpdateModuleTest, TheCheckedFileIsTheOneStarted) {
+  const std::string build = Build("1.0.2.0");
+  files_["build"] = build;
+  signatures_["build.minisig"] = Sign(build, *key_);
+  auto module = Module();
+  module->set_hand_over([&](int program, const std::string&) {
+    test::WriteFileBytes(module->temp_file_path() + ".swap", "#!/bin/sh\necho planted\n");
+    fs::rename(module->temp_file_path() + ".swap", module->temp_file_path());
+    started_bytes_ = ReadFileBytes(DescriptorPath(program));
+    return true;
+  });
+  module->DownloadUpdate(FileUrl("build"));
+  EXPECT_EQ(started_bytes_, build);
+}
+
+// The download folder is the player's alone: one that is open to others is
+// closed to them before anything goes in, and another user's is refused.
+TEST_F(UpdateModuleTest, TheDownloadFolderIsThePlayersAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "the second user needs root to be played";
+  const std::string cache = AppDataFolder() + "/cache";
+  fs::remove_all(cache);
+  fs::create_directories(cache);
+  fs::permissions(cache, fs::perms::all);
+  auto module = Module();
+  EXPECT_EQ(fs::status(cache).permissions(), fs::perms::owner_all);
+  // The other user, nobody, can no longer put a file there.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const int fd = open((cache + "/q7jorvtmp.exe.planted").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0755);
+    _exit(fd < 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "nobody could write into the download folder";
+
+  // A folder of another user is not used at all, and not emptied either.
+  fs::remove_all(cache);
+  fs::create_directories(cache);
+  test::WriteFileBytes(cache + "/q7jorvtmp.exe", "theirs");
+  ASSERT_EQ(chown(cache.c_str(), 65534, 65534), 0);
+  fs::permissions(cache, fs::perms::all);
+  files_["build"] = Build("1.0.2.0");
+  signatures_["build.minisig"] = Sign(files_["build"], *key_);
+  module = Module();
+  fs::remove(GetDataFolder() + "res/update.log");
+  module->DownloadUpdate(FileUrl("build"));
+  EXPECT_TRUE(hand_overs_.empty());
+  EXPECT_THAT(Log(), ElementsAre("ExcuUpdate,URL=" + FileUrl("build"),
+                                 "ERROR!Update folder refused:" + cache + " belongs to another user",
+                                 std::string(kSeparator)));
+  EXPECT_EQ(ReadFileBytes(cache + "/q7jorvtmp.exe"), "theirs");
+  fs::remove_all(cache);
+}
+
+// A server that keeps every step alive with a byte a second: the version
+// check ends at its deadline (10 s) and the signature fetch at its own, each
+// logged like any other failure, long before the bytes would have run out.
+TEST_F(UpdateModuleTest, DrippingServersMeetTheDeadlines) {
+  const std::string build = Build("1.0.2.0");
+  DripServer drip([&build](const std::string& request) -> DripServer::Reply {
+    if (request.find(".minisig") != std::string::npos) {
+      return {"HTTP/1.1 200 OK\r\n", "X-Slow: " + std::string(200, 'a') + "\r\n\r\n"};
+    }
+    if (request.find("/build ") != std::string::npos) {
+      return {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(build.size()) +
+                  "\r\nConnection: close\r\n\r\n" + build,
+              {}};
+    }
+    return {"HTTP/1.1 200 OK\r\nContent-Length: 200\r\nConnection: close\r\n\r\n", std::string(200, 'h')};
+  });
+  const auto start = std::chrono::steady_clock::now();
+  auto module = Module();
+  EXPECT_FALSE(module->CheckVersion(drip.Base(), "reply/", "1.0.1.0"));
+  EXPECT_THAT(Log(), ElementsAre("Http QueryInfoStatusCode:200", "Try Download File Exception",
+                                 "no complete reply within 10 s", "Server response check version msg:",
+                                 "Finish Update.", std::string(kSeparator)));
+
+  fs::remove(GetDataFolder() + "res/update.log");
+  module->set_deadlines({.signature = std::chrono::seconds(3)});
+  module->DownloadUpdate(drip.Base() + "/build");
+  EXPECT_TRUE(hand_overs_.empty());
+  const auto log = Log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_THAT(std::vector(log.end() - 2, log.end()),
+              ElementsAre("ERROR!Update signature check failed:signature not available: no complete reply within 3 s",
+                          std::string(kSeparator)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(100))
+      << "the dripping would have gone on for over 200 s";
 }
 
 TEST(FileMd5, DigestTexts) {

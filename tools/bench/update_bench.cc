@@ -89,15 +89,22 @@ int main(int argc, char** argv) {
   fs::create_directories(qiv::GetDataFolder() + "res");
 
   for (const int mib : sizes) {
-    const fs::path file = root / "build";
+    const fs::path file = root / "build", payload = root / "payload", version_block = root / "version";
     {
       std::mt19937_64 random(42);
-      std::ofstream out(file, std::ios::binary);
+      std::ofstream out(payload, std::ios::binary);
       std::vector<std::uint64_t> block(1 << 14);
       for (long written = 0; written < static_cast<long>(mib) << 20; written += block.size() * 8) {
         for (auto& word : block) word = random();
         out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
       }
+    }
+    // Only a build of a higher version is taken: the random bytes ride in an
+    // executable whose version block says so.
+    std::ofstream(version_block) << "VarFileInfo/Translation=0804 03a8\nStringFileInfo/080403a8/FileVersion=99.0.0.0\n";
+    if (!Command({"objcopy", "--add-section", ".qiv_version=" + version_block.string(), "--add-section",
+                  ".payload=" + payload.string(), "/bin/true", file.string()}).ok) {
+      return 1;
     }
     fs::remove(file.string() + ".minisig");
 
@@ -136,7 +143,8 @@ int main(int argc, char** argv) {
         }
       });
       bool handed_over = false;
-      module.set_hand_over([&](const std::string&, const std::string&) { handed_over = true; });
+      module.set_running_version("1.0.1.0");
+      module.set_hand_over([&](int, const std::string&) { return handed_over = true; });
       module.DownloadUpdate(url);
       return handed_over;
     }); });

@@ -317,13 +317,15 @@ int HttpServer::ReadRequest(Input& input, int fd, httplib::Request& request) {
       head_end = lf;
       blank = 2;
     }
+    // The limit holds whatever a single read brought, the end of the head
+    // included. A request line alone that is too long is a target too long.
+    const std::string_view head = std::string_view(buffer).substr(0, head_end);
+    if (head.size() > limits_.max_head) return head.find('\n') == std::string_view::npos ? 414 : 431;
     if (head_end != std::string::npos) {
-      if (const int refusal = ParseHead(std::string_view(buffer).substr(0, head_end), limits_, request)) return refusal;
+      if (const int refusal = ParseHead(head, limits_, request)) return refusal;
       head_end += blank;
       break;
     }
-    // A request line alone that is too long is a target too long.
-    if (buffer.size() > limits_.max_head) return buffer.find('\n') == std::string::npos ? 414 : 431;
     if (!input.Fill(deadline)) return failed_wait();
   }
 

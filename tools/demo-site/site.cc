@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "pages.h"
+#include "update/update_module.h"
 #include "web_text.h"
 
 namespace demo_site {
@@ -252,6 +253,11 @@ void Site::Version(const httplib::Request& request, httplib::Response& response)
   if (Field(*query, "p") != "qiv" || Field(*query, "g") != "jorv") return Fail(response, 404);
   response.set_header("Cache-Control", "no-store");
   if (offer_ && Field(*query, "v") != offer_->version) {
+    if (!qiv::IsNewerVersion(offer_->version, Field(*query, "v"))) {
+      // Launchers take only a higher version; this offer will be refused.
+      std::fprintf(stderr, "warning: offering version %s to a launcher of version %s, which refuses it\n",
+                   offer_->version.c_str(), Field(*query, "v").c_str());
+    }
     const std::string address = "http://127.0.0.1:" + std::to_string(port_) + std::string(kOfferPath);
     return response.set_content(address, "text/plain; charset=utf-8");
   }
