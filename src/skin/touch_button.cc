@@ -9,30 +9,36 @@ namespace {
 
 constexpr int kTooltipAutomaticMs = 2000;
 
-Cairo::RefPtr<Cairo::ImageSurface> Compose(const Cairo::RefPtr<Cairo::ImageSurface>& background,
-                                           const Cairo::RefPtr<Cairo::ImageSurface>& image) {
-  auto look = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, background->get_width(), background->get_height());
+// A look at the background's scale: the background, then the image's pixels
+// for that scale blended over it.
+Cairo::RefPtr<Cairo::ImageSurface> Compose(const Cairo::RefPtr<Cairo::ImageSurface>& background, int width, int height,
+                                           int scale, const Cairo::RefPtr<Cairo::ImageSurface>& image) {
+  auto look = CreateScaledSurface(width, height, scale);
   auto cr = Cairo::Context::create(look);
   cr->set_source(background, 0, 0);
   cr->set_operator(Cairo::OPERATOR_SOURCE);
   cr->paint();
   cr->set_operator(Cairo::OPERATOR_OVER);
   cr->set_source(image, 0, 0);
-  cr->rectangle(0, 0, image->get_width(), image->get_height());
-  cr->fill();
+  cr->paint();
   look->flush();
   return look;
 }
 
-Cairo::RefPtr<Cairo::ImageSurface> Brightened(const SkinImage& image) {
-  auto copy = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, image.width(), image.height());
+// The image's pixels for scale, brightened by the hover matrix.
+Cairo::RefPtr<Cairo::ImageSurface> Brightened(const SkinImage& image, int scale) {
+  const auto& source = image.surface(scale);
+  auto copy = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, source->get_width(), source->get_height());
   auto cr = Cairo::Context::create(copy);
   cr->set_operator(Cairo::OPERATOR_SOURCE);
-  cr->set_source(image.surface(), 0, 0);
+  cr->set_source(source, 0, 0);
   cr->paint();
   copy->flush();
   ApplyHoverMatrix(copy->get_data(), copy->get_width(), copy->get_height(), copy->get_stride());
   copy->mark_dirty();
+  double x_scale = 1, y_scale = 1;
+  cairo_surface_get_device_scale(source->cobj(), &x_scale, &y_scale);
+  cairo_surface_set_device_scale(copy->cobj(), x_scale, y_scale);
   return copy;
 }
 
@@ -145,19 +151,25 @@ void CTouchButton::PrepareLooks(const Cairo::RefPtr<Cairo::Context>& cr) {
     queue_draw();  // a partial repaint would capture a partial background
     return;
   }
+  // The looks are made at the screen's scale, pixel for pixel: a look drawn
+  // at 1x and stretched onto a 2x screen would be soft, and its edge pixels,
+  // blended with the nothing outside it, would show as a faint frame.
+  const int scale = TargetScale(cr);
   if (!background_) {
+    // In the target's logical coordinates; its device scale and offset apply
+    // to the snapshot as they do to the target.
     double dx = 0, dy = 0;
     cr->user_to_device(dx, dy);
-    background_ = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+    background_ = CreateScaledSurface(width, height, scale);
     auto snapshot = Cairo::Context::create(background_);
     snapshot->set_operator(Cairo::OPERATOR_SOURCE);
     snapshot->set_source(cr->get_target(), -dx, -dy);
     snapshot->paint();
     background_->flush();
   }
-  normal_look_ = Compose(background_, normal_image_.surface());
-  pressed_look_ = Compose(background_, pressed_image_.surface());
-  hover_look_ = Compose(background_, Brightened(hover_image_));
+  normal_look_ = Compose(background_, width, height, scale, normal_image_.surface(scale));
+  pressed_look_ = Compose(background_, width, height, scale, pressed_image_.surface(scale));
+  hover_look_ = Compose(background_, width, height, scale, Brightened(hover_image_, scale));
   looks_ready_ = true;
 }
 
