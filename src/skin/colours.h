@@ -7,4 +7,7 @@ namespace qiv {
 // drawn, as 0xRRGGBB.
 inline constexpr unsigned kSkinDarkRgb = 0x121212;
 
+// The pale gold of the skin's texts, which also marks the keyboard focus.
+inline constexpr unsigned kSkinGoldRgb = 0xDAC29D;
+
 }  // namespace qiv

@@ -1,8 +1,12 @@
 #include "skin/touch_button.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <gdkmm/cursor.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
+
+#include "skin/colours.h"
 
 namespace qiv {
 namespace {
@@ -186,6 +190,47 @@ bool CTouchButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   cr->rectangle(0, 0, get_allocated_width(), get_allocated_height());
   cr->fill();
   cr->restore();
+  DrawFocusRing(cr);
+  return false;
+}
+
+// A thin gold line around the image while the keyboard is in use and the
+// focus is here; the mouse alone shows none, as elsewhere on the desktop.
+void CTouchButton::DrawFocusRing(const Cairo::RefPtr<Cairo::Context>& cr) const {
+  const auto* window = dynamic_cast<const Gtk::Window*>(get_toplevel());
+  if (!has_focus() || !window || !window->get_focus_visible()) return;
+  const double width = std::min(normal_image_.width(), get_allocated_width());
+  const double height = std::min(normal_image_.height(), get_allocated_height());
+  cr->save();
+  cr->set_source_rgb(((kSkinGoldRgb >> 16) & 0xFF) / 255.0, ((kSkinGoldRgb >> 8) & 0xFF) / 255.0,
+                     (kSkinGoldRgb & 0xFF) / 255.0);
+  cr->set_line_width(1);
+  cr->rectangle(0.5, 0.5, width - 1, height - 1);
+  cr->stroke();
+  cr->restore();
+}
+
+bool CTouchButton::on_key_press_event(GdkEventKey* event) {
+  switch (event->keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space:
+      clicked_.emit();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CTouchButton::on_focus_in_event(GdkEventFocus*) {
+  queue_draw();
+  return false;
+}
+
+bool CTouchButton::on_focus_out_event(GdkEventFocus*) {
+  queue_draw();
   return false;
 }
 
