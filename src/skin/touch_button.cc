@@ -90,6 +90,11 @@ void CTouchButton::on_realize() {
   auto cursor = Gdk::Cursor::create(get_display(), Gdk::HAND2);
   attributes.cursor = cursor->gobj();
   input_window_ = Gdk::Window::create(get_parent_window(), &attributes, GDK_WA_X | GDK_WA_Y | GDK_WA_CURSOR);
+  // A window of its own on the X server: crossings into it from the parent's
+  // surface then come from the server as they happen. Worked out by the
+  // toolkit instead, they reached the button only at the next movement, so a
+  // plate could light after the pointer had already gone and stay lit.
+  input_window_->ensure_native();
   register_window(input_window_);
 }
 
