@@ -235,6 +235,17 @@ TEST(TrayTest, StatusNotifierItemBeforeAWatcher) {
     const ScreenPoint at = OriginOf(*menu);
     return at.x == 570 && at.y == 400;
   })) << OriginOf(*menu).x << "," << OriginOf(*menu).y;
+  // In the skin's colours: a dark ground under gold labels, as drawn.
+  {
+    auto* label = dynamic_cast<Gtk::MenuItem*>(menu->get_children().front())->get_child();
+    const Gdk::RGBA text = label->get_style_context()->get_color(Gtk::STATE_FLAG_NORMAL);
+    EXPECT_EQ(text.to_string(), "rgb(218,194,157)");
+    test::RunFor(200);
+    auto pixbuf = Gdk::Pixbuf::create(menu->get_window(), menu->get_allocated_width() - 6,
+                                      menu->get_allocated_height() / 2, 1, 1);
+    const guint8* p = pixbuf->get_pixels();
+    EXPECT_EQ((p[0] << 16) | (p[1] << 8) | p[2], 0x121212) << "menu ground";
+  }
   ClickItem(*menu, "隐藏/显示(F10)");
   EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; }));
   EXPECT_FALSE(frame.get_visible());
