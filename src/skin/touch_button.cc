@@ -32,7 +32,11 @@ Cairo::RefPtr<Cairo::ImageSurface> Compose(const Cairo::RefPtr<Cairo::ImageSurfa
 // The image's pixels for scale, brightened by the hover matrix.
 Cairo::RefPtr<Cairo::ImageSurface> Brightened(const SkinImage& image, int scale) {
   const auto& source = image.surface(scale);
+  // Pixel for pixel: the copy takes the source's device scale before the paint.
+  double x_scale = 1, y_scale = 1;
+  cairo_surface_get_device_scale(source->cobj(), &x_scale, &y_scale);
   auto copy = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, source->get_width(), source->get_height());
+  cairo_surface_set_device_scale(copy->cobj(), x_scale, y_scale);
   auto cr = Cairo::Context::create(copy);
   cr->set_operator(Cairo::OPERATOR_SOURCE);
   cr->set_source(source, 0, 0);
@@ -40,9 +44,6 @@ Cairo::RefPtr<Cairo::ImageSurface> Brightened(const SkinImage& image, int scale)
   copy->flush();
   ApplyHoverMatrix(copy->get_data(), copy->get_width(), copy->get_height(), copy->get_stride());
   copy->mark_dirty();
-  double x_scale = 1, y_scale = 1;
-  cairo_surface_get_device_scale(source->cobj(), &x_scale, &y_scale);
-  cairo_surface_set_device_scale(copy->cobj(), x_scale, y_scale);
   return copy;
 }
 

@@ -9,6 +9,7 @@
 #include "frame_test_support.h"
 #include "platform/resources.h"
 #include "skin/image.h"
+#include "skin/touch_button.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -129,6 +130,27 @@ TEST(FrameAtScaleTwoTest, MaximisedFitsTheWorkAreaAndTheSkinUsesItsTwiceSizedIma
     }
   }
   EXPECT_EQ(Differences(screen, behind_close, strip_width - 182, 0), 0);
+
+  // Lit by the pointer, the close button shows its whole brightened image at
+  // the same size: the cross reaches into the image's lower right quarter,
+  // which would otherwise still show the plain strip.
+  auto* close = dynamic_cast<CTouchButton*>(frame.title_button(kCmdClose));
+  ASSERT_NE(close, nullptr);
+  const Geometry at = test::ServerGeometry(XidOf(frame));
+  ASSERT_TRUE(test::Shell("xdotool mousemove --sync " + std::to_string(at.x + strip_width - 2 * 28 + 10) + " " +
+                          std::to_string(at.y + 2 * 3 + 10)));
+  ASSERT_TRUE(RunUntil([&] { return close->look_in_use() == ButtonLook::kHover; }));
+  test::RunFor(100);
+  Picture lower_right = right;
+  for (int y = 0; y < right.height; ++y) {
+    for (int x = 0; x < right.width; ++x) {
+      const int logical_x = 1366 - 91 + x / 2, logical_y = y / 2;
+      const bool quarter = logical_x >= 1366 - 28 + 13 && logical_x < 1366 - 2 && logical_y >= 3 + 12 && logical_y < 27;
+      lower_right.opaque[y * right.width + x] = quarter;
+    }
+  }
+  screen = Grab(XidOf(frame), 0, 0, strip_width, 60);
+  EXPECT_GT(Differences(screen, lower_right, strip_width - 182, 0), 20);
 }
 
 }  // namespace
