@@ -3,6 +3,8 @@
 #include <gdkmm/general.h>
 #include <glibmm/main.h>
 
+#include <algorithm>
+
 #include "config/product_strings.h"
 
 namespace qiv {
@@ -80,11 +82,18 @@ bool CMenbanDlg::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   cr->save();
   cr->set_operator(Cairo::OPERATOR_SOURCE);
   if (backdrop_) {
+    // Taken in device pixels: on a screen at scale 2 it is twice the
+    // window's logical size, and is laid on pixel for pixel.
+    cr->save();
+    const double fit = static_cast<double>(width) / std::max(1, backdrop_->get_width());
+    cr->scale(fit, fit);
     Gdk::Cairo::set_source_pixbuf(cr, backdrop_, 0, 0);
+    cr->paint();
+    cr->restore();
   } else {
     cr->set_source_rgba(0, 0, 0, 0);
+    cr->paint();
   }
-  cr->paint();
   cr->set_operator(Cairo::OPERATOR_OVER);
 
   // The panel is drawn opaque first, then laid over with one alpha, so
