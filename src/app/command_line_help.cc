@@ -30,7 +30,7 @@ std::string Usage(std::string_view program) {
          "  update log  " + UpdateLogPath() + "\n"
          "  web caches  " + GetInternetCacheFolder() + "\n"
          "\n"
-         "Hotkeys (changed in the settings file, [Setting] screentoggle and fullscreen):\n"
+         "Hotkeys (as shipped; the settings file's [Setting] screentoggle and fullscreen change them):\n"
          "  F10  hide or show the game (boss key)\n"
          "  F11  fullscreen on or off\n"
          "  F5   reload the game page\n";

@@ -6,8 +6,8 @@
 
 #include "app/command_line_help.h"
 #include "app/dispatch.h"
-#include "app/version_block.h"
 #include "app/roles.h"
+#include "app/version_block.h"
 #include "config/product_strings.h"
 #include "config/settings.h"
 #include "platform/file_version.h"

@@ -41,8 +41,7 @@ CGameWndDlg::CGameWndDlg(WindowId frame_window, std::string game_url, std::funct
   set_app_paintable(true);
   signal_draw().connect(
       [](const Cairo::RefPtr<Cairo::Context>& cr) {
-        cr->set_source_rgb(((kSkinDarkRgb >> 16) & 0xFF) / 255.0, ((kSkinDarkRgb >> 8) & 0xFF) / 255.0,
-                           (kSkinDarkRgb & 0xFF) / 255.0);
+        SetSourceRgb(cr, kSkinDarkRgb);
         cr->paint();
         return false;
       },

@@ -208,8 +208,7 @@ void CTouchButton::DrawFocusRing(const Cairo::RefPtr<Cairo::Context>& cr) const 
   const double width = std::min(normal_image_.width(), get_allocated_width());
   const double height = std::min(normal_image_.height(), get_allocated_height());
   cr->save();
-  cr->set_source_rgb(((kSkinGoldRgb >> 16) & 0xFF) / 255.0, ((kSkinGoldRgb >> 8) & 0xFF) / 255.0,
-                     (kSkinGoldRgb & 0xFF) / 255.0);
+  SetSourceRgb(cr, kSkinGoldRgb);
   cr->set_line_width(1);
   cr->rectangle(0.5, 0.5, width - 1, height - 1);
   cr->stroke();
