@@ -68,9 +68,11 @@ void ClickItem(Gtk::Menu& menu, const std::string& label) {
   for (Gtk::Widget* child : menu.get_children()) {
     auto* item = dynamic_cast<Gtk::MenuItem*>(child);
     if (!item || item->get_label() != label) continue;
+    // xdotool counts the screen's pixels, GTK logical ones.
     const ScreenPoint at = OriginOf(*item);
-    ASSERT_TRUE(Shell("xdotool mousemove " + std::to_string(at.x + 20) + " " +
-                      std::to_string(at.y + item->get_allocated_height() / 2) + " click 1"));
+    const int scale = item->get_scale_factor();
+    ASSERT_TRUE(Shell("xdotool mousemove " + std::to_string((at.x + 20) * scale) + " " +
+                      std::to_string((at.y + item->get_allocated_height() / 2) * scale) + " click 1"));
     return;
   }
   FAIL() << "no item " << label;
@@ -226,8 +228,10 @@ TEST(TrayTest, StatusNotifierItemBeforeAWatcher) {
   ASSERT_TRUE(watcher.Call("Activate", 5, 5));
   EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable && IsActive(frame); }));
 
-  // ContextMenu: the menu opens 130 pixels left of the point.
-  ASSERT_TRUE(watcher.Call("ContextMenu", 700, 400));
+  // ContextMenu: the menu opens 130 pixels left of the point. The host names
+  // the point in screen pixels, which at scale 2 are half a logical pixel.
+  const int scale = frame.get_scale_factor();
+  ASSERT_TRUE(watcher.Call("ContextMenu", 700 * scale, 400 * scale));
   Gtk::Menu* menu = nullptr;
   ASSERT_TRUE(RunUntil([&] { return (menu = OpenMenu()) != nullptr; }));
   EXPECT_EQ(ItemLabels(*menu), kMenuItems);
@@ -251,7 +255,7 @@ TEST(TrayTest, StatusNotifierItemBeforeAWatcher) {
   EXPECT_FALSE(frame.get_visible());
 
   // Exit, confirmed: the item leaves the bus.
-  ASSERT_TRUE(watcher.Call("ContextMenu", 700, 400));
+  ASSERT_TRUE(watcher.Call("ContextMenu", 700 * scale, 400 * scale));
   ASSERT_TRUE(RunUntil([&] { return (menu = OpenMenu()) != nullptr; }));
   const auto box = test::AnswerNextBox(kMessageBoxConfirm);
   ClickItem(*menu, "退出");
