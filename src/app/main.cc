@@ -2,9 +2,15 @@
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 
+#include <cstdio>
+
+#include "app/command_line_help.h"
 #include "app/dispatch.h"
 #include "app/roles.h"
+#include "app/version_block.h"
+#include "config/product_strings.h"
 #include "config/settings.h"
+#include "platform/file_version.h"
 #include "platform/process.h"
 #include "platform/resources.h"
 
@@ -12,11 +18,24 @@ int main(int argc, char** argv) {
   // The raw command line is taken before anything can touch argv.
   const std::string command_line = qiv::JoinCommandLine(argc, argv);
 
-  g_set_prgname("qiv_jorv");
+  // Questions about the program are answered before anything else happens:
+  // no display, no installation, no file.
+  const std::string version = qiv::QueryVersionValue(qiv::VersionBlockText(), "FileVersion").value_or("");
+  if (const auto answer = qiv::CommandLineAnswer(argc, argv, version)) {
+    std::fputs(answer->c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+
+  // Every window of every role carries this class (WM_CLASS name and class
+  // alike), which the menu entries name as StartupWMClass.
+  g_set_prgname(qiv::kProgramClass);
   // Embedding and global hotkeys need X11; on Wayland this runs on XWayland.
   gdk_set_allowed_backends("x11");
   // GTK never sees our arguments: they belong to the role dispatch alone.
   const bool has_display = gtk_init_check(nullptr, nullptr);
+  // Set after GTK's start, which would make the class from the name with a
+  // capital first letter.
+  gdk_set_program_class(qiv::kProgramClass);
   Gtk::Main::init_gtkmm_internals();
   qiv::RegisterResources();
 

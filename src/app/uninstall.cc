@@ -38,6 +38,9 @@ void RemoveInstallation(const std::string& command_line, const InstallPlaces& pl
     TrashAndNotify(names.menu_group + "/" + names.uninstall_entry);
     TrashAndNotify(names.menu_group + "/" + names.game_entry);
   }
+  // The icon goes with the entries that named it; the theme's folders stay,
+  // as other programs share them.
+  for (const int size : kLauncherIconSizes) RemoveFile(LauncherIconFile(names, size));
 
   // Everything after "-u " is the path, spaces and all.
   const std::string installed = command_line.size() > 3 ? command_line.substr(3) : std::string();

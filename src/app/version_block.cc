@@ -1,5 +1,8 @@
 // The executable's version block, read back by GetFileVersionText from any
 // copy of the file.
+#include <string_view>
+
+#include "app/version_block.h"
 #include "platform/file_version.h"
 
 namespace {
@@ -16,3 +19,9 @@ namespace {
     "StringFileInfo/080403a8/OriginalFilename=qiv_jorv.exe\n";
 
 }  // namespace
+
+namespace qiv {
+
+std::string_view VersionBlockText() { return {kVersionBlock, sizeof kVersionBlock - 1}; }
+
+}  // namespace qiv

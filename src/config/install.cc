@@ -22,7 +22,6 @@ namespace {
 
 constexpr char kSettingsMember[] = "systemset.ini";
 constexpr char kUnpackedMarker[] = "1001";
-constexpr char kLauncherIconFile[] = "/res/launcher.png";
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -31,12 +30,44 @@ std::string FolderOf(const std::string& path) {
 
 std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// The launcher's own picture for its entries, kept beside the unpacked files.
-std::string EnsureLauncherIcon(const std::string& data_folder, const std::optional<std::string>& icon) {
-  const std::string path = data_folder + kLauncherIconFile;
-  if (FileExists(path)) return path;
-  if (icon && EnsureFolder(data_folder + "/res") && ReplaceFile(path, *icon, 0644)) return path;
-  return {};
+// The texts of the entries, in English with their Chinese translation. Both
+// kinds sit in the games menu beside each other, as the menu group keeps them.
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+Fields EntryFields(EntryKind kind) {
+  const std::string title = LoadProductString(kIdsGameTitle);
+  Fields fields;
+  if (kind == EntryKind::kGame) {
+    fields = {
+        {"GenericName", "Game Launcher"},
+        {"GenericName[zh_CN]", "游戏登录器"},
+        {"Comment", "Sign in and play the browser game " + title},
+        {"Comment[zh_CN]", "快捷登录" + title + "游戏"},
+        {"Keywords", title + ";game;launcher;"},
+        {"Keywords[zh_CN]", title + ";游戏;登录器;"},
+    };
+  } else {
+    fields = {
+        {"Comment", "Remove the " + title + " launcher from this account"},
+        {"Comment[zh_CN]", "卸载" + title + "登录器"},
+        {"Keywords", title + ";uninstall;remove;"},
+        {"Keywords[zh_CN]", title + ";卸载;删除;"},
+    };
+  }
+  fields.emplace_back("Categories", "Game;RolePlaying;");
+  fields.emplace_back("StartupWMClass", kProgramClass);
+  return fields;
+}
+
+// The launcher's icon in every size, in the player's hicolor theme; a file
+// that already holds the picture is left alone.
+void InstallLauncherIcons(const InstallNames& names, const std::vector<std::pair<int, std::string>>& icons) {
+  for (const auto& [size, png] : icons) {
+    const std::string path = LauncherIconFile(names, size);
+    const FileRead present = ReadAll(path, png.size() + 1);
+    if (present.status == FileRead::kRead && present.bytes == png) continue;
+    if (g_mkdir_with_parents(FolderOf(path).c_str(), 0755) == 0) ReplaceFile(path, png, 0644);
+  }
 }
 
 }  // namespace
@@ -73,6 +104,7 @@ InstallNames MakeInstallNames(const InstallPlaces& places) {
   names.game_entry = title + ".desktop";
   names.uninstall_entry = LoadProductString(kIdsUninstallName) + ".desktop";
   names.uninstall_command = names.installed_executable + " -u";
+  names.icon_theme = places.app_data + "/icons/hicolor";
   return names;
 }
 
@@ -116,14 +148,20 @@ void ExtractDefaults(const std::string& data_folder, const std::optional<std::st
   }
 }
 
+std::string LauncherIconFile(const InstallNames& names, int size) {
+  const std::string edge = std::to_string(size);
+  return names.icon_theme + "/" + edge + "x" + edge + "/apps/" + kLauncherIconName + ".png";
+}
+
 bool CreateShortcut(const std::string& target, const std::string& arguments, const std::optional<std::string>& folder,
-                    const std::string& name, bool use_uninstall_icon, const std::string& icon) {
+                    const std::string& name, EntryKind kind) {
   if (!folder) return false;
   DesktopEntry entry;
   entry.name = name.substr(0, name.rfind(".desktop"));
   entry.target = target;
   entry.arguments = arguments;
-  entry.icon = use_uninstall_icon ? FolderOf(target) + "/res/uninstall.ico" : icon;
+  entry.icon = kLauncherIconName;
+  entry.fields = EntryFields(kind);
   return WriteDesktopEntry(*folder + "/" + name, entry);
 }
 
@@ -142,19 +180,20 @@ void InstallLauncher(const InstallPlaces& places, const InstallPayload& payload)
   ProfileWriter settings_writer(names.settings_file);
   ExtractDefaults(names.data_folder, payload.archive, settings_text, settings_writer);
 
-  // 3-4. The desktop entry, only when it is missing.
+  // 3-4. The icon that the entries name, then the desktop entry, only when
+  // it is missing.
   const std::string& installed = names.installed_executable;
-  const std::string icon = EnsureLauncherIcon(names.data_folder, payload.launcher_icon);
+  InstallLauncherIcons(names, payload.launcher_icons);
   if (places.desktop && !FileExists(*places.desktop + "/" + names.desktop_entry)) {
-    CreateShortcut(installed, "1", places.desktop, names.desktop_entry, false, icon);
+    CreateShortcut(installed, "1", places.desktop, names.desktop_entry, EntryKind::kGame);
   }
 
   // 5. The menu group and its two entries, on every start.
   if (places.programs) {
     EnsureFolder(names.menu_platform_folder);
     EnsureFolder(names.menu_group);
-    CreateShortcut(installed, "1", names.menu_group, names.game_entry, false, icon);
-    CreateShortcut(installed, "-u", names.menu_group, names.uninstall_entry, true);
+    CreateShortcut(installed, "1", names.menu_group, names.game_entry, EntryKind::kGame);
+    CreateShortcut(installed, "-u", names.menu_group, names.uninstall_entry, EntryKind::kUninstall);
   }
 
   // 6. Versions, before anything is copied.

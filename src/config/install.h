@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "config/profile_file.h"
 
@@ -22,7 +24,8 @@ struct InstallPlaces {
 // What the installation unpacks, as carried in the executable.
 struct InstallPayload {
   std::optional<std::string> archive;        // the ZIP of default files
-  std::optional<std::string> launcher_icon;  // PNG shown on the launcher's own entries
+  // The launcher's icon as PNG bytes, by pixel size, for the player's icon theme.
+  std::vector<std::pair<int, std::string>> launcher_icons;
 };
 
 // The resource paths of the payload.
@@ -49,6 +52,7 @@ struct InstallNames {
   std::string game_entry;            // "Vaelor.desktop"
   std::string uninstall_entry;       // "卸载-Vaelor.desktop"
   std::string uninstall_command;     // installed executable + " -u", unquoted
+  std::string icon_theme;            // <app data>/icons/hicolor
 };
 InstallNames MakeInstallNames(const InstallPlaces& places);
 
@@ -72,11 +76,17 @@ void ExtractDefaults(const std::string& data_folder, const std::optional<std::st
 void ExtractDefaults(const std::string& data_folder, const std::optional<std::string>& archive,
                      std::string& settings_text, ProfileWriter& writer);
 
-// Writes a launcher file for target with arguments into folder under name.
-// With use_uninstall_icon its icon is <target's folder>/res/uninstall.ico,
-// else icon (none when empty). Returns whether the file was saved.
+// The launcher's icon of one pixel size in the player's icon theme.
+std::string LauncherIconFile(const InstallNames& names, int size);
+
+// What a desktop needs to file an entry: the kind of entry decides the texts.
+enum class EntryKind { kGame, kUninstall };
+
+// Writes a launcher file for target with arguments into folder under name,
+// with the launcher's themed icon, its menu categories, its texts in English
+// and Chinese, and the class of its windows. Returns whether the file was saved.
 bool CreateShortcut(const std::string& target, const std::string& arguments, const std::optional<std::string>& folder,
-                    const std::string& name, bool use_uninstall_icon, const std::string& icon = {});
+                    const std::string& name, EntryKind kind);
 
 // Installs the running executable for the current user, or repairs that
 // installation: data folder, default files, desktop and menu entries, uninstall

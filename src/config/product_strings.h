@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace qiv {
@@ -25,6 +26,14 @@ enum ProductStringId : int {
 };
 
 std::string LoadProductString(int id);
+
+// The program's name on the desktop: the class of its windows (WM_CLASS), which
+// its menu entries name as StartupWMClass so that a dock groups the running
+// windows with their entry.
+inline constexpr char kProgramClass[] = "qiv_jorv";
+// The launcher's icon in the hicolor theme, and the sizes it is drawn in.
+inline constexpr char kLauncherIconName[] = "qiv_jorv";
+inline constexpr std::array kLauncherIconSizes = {16, 24, 32, 48, 64, 128, 256};
 
 // The root address whose cookies travel from the launcher to the game host.
 std::string CookieUrl();

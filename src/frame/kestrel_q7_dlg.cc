@@ -440,9 +440,14 @@ Rect CKestrel_Q7Dlg::Impl::CurrentMonitor() {
 
 void CKestrel_Q7Dlg::Impl::PlaceWindow(Geometry geometry) {
   const Rect monitor = CurrentMonitor();
+  // The window manager's numbers are device pixels; the monitor's and the
+  // window's geometry here are logical ones.
+  const int scale = window_.get_scale_factor();
   FrameExtents extents;
-  if (auto window = window_.get_window()) extents = FrameExtentsOf(window->gobj());
-  const Rect work_area = MonitorWorkArea(monitor, DesktopWorkArea(window_.get_display()->gobj()));
+  if (auto window = window_.get_window()) extents = ToLogical(FrameExtentsOf(window->gobj()), scale);
+  std::optional<Rect> desktop_area = DesktopWorkArea(window_.get_display()->gobj());
+  if (desktop_area) desktop_area = ToLogical(*desktop_area, scale);
+  const Rect work_area = MonitorWorkArea(monitor, desktop_area);
 
   Rect placement;
   switch (geometry) {

@@ -4,6 +4,26 @@
 
 namespace qiv {
 
+namespace {
+
+int FloorDiv(int value, int divisor) { return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor); }
+int CeilDiv(int value, int divisor) { return -FloorDiv(-value, divisor); }
+
+}  // namespace
+
+Rect ToLogical(const Rect& device, int scale) {
+  if (scale <= 1) return device;
+  const int left = CeilDiv(device.x, scale), top = CeilDiv(device.y, scale);
+  const int right = FloorDiv(device.x + device.width, scale), bottom = FloorDiv(device.y + device.height, scale);
+  return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+FrameExtents ToLogical(const FrameExtents& device, int scale) {
+  if (scale <= 1) return device;
+  return {CeilDiv(device.left, scale), CeilDiv(device.right, scale), CeilDiv(device.top, scale),
+          CeilDiv(device.bottom, scale)};
+}
+
 Rect MonitorWorkArea(const Rect& monitor, const std::optional<Rect>& desktop_work_area) {
   if (!desktop_work_area) return monitor;
   const Rect& w = *desktop_work_area;

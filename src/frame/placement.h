@@ -14,6 +14,13 @@ inline constexpr int kMinimumFrameSize = 400;
 // A placement says where a window goes: x and y are its outer top-left
 // corner, width and height its client size.
 
+// The window system counts device pixels, the toolkit logical ones (scale
+// device pixels each): a rectangle in device pixels as the largest logical
+// rectangle inside it, and frame extents rounded up, so that what is placed
+// with them stays inside what the window system reserved.
+Rect ToLogical(const Rect& device, int scale);
+FrameExtents ToLogical(const FrameExtents& device, int scale);
+
 // The work area of one monitor: the desktop's work area cut to the monitor,
 // or the whole monitor when there is no work area or it misses the monitor.
 Rect MonitorWorkArea(const Rect& monitor, const std::optional<Rect>& desktop_work_area);

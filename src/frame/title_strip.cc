@@ -23,7 +23,7 @@ constexpr double kServerNameTop = 4;
 void FillWith(const Cairo::RefPtr<Cairo::Context>& cr, const SkinImage& image, int x, int width) {
   if (width <= 0) return;
   cr->save();
-  auto pattern = Cairo::SurfacePattern::create(image.surface());
+  auto pattern = Cairo::SurfacePattern::create(image.surface(TargetScale(cr)));
   pattern->set_extend(Cairo::EXTEND_REPEAT);
   pattern->set_matrix(Cairo::translation_matrix(-x, 0));
   cr->set_source(pattern);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "frame/tray_menu.h"
@@ -219,7 +220,9 @@ void TrayIcon::OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const 
   if (name == "Activate" && self->callbacks_.activate) {
     self->callbacks_.activate();
   } else if (name == "ContextMenu" && self->callbacks_.context_menu) {
-    self->callbacks_.context_menu(x, y);
+    // The host names screen pixels; the menu is placed in logical ones.
+    const int scale = std::max(1, gdk_window_get_scale_factor(gdk_get_default_root_window()));
+    self->callbacks_.context_menu(x / scale, y / scale);
   }
 }
 

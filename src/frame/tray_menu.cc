@@ -1,5 +1,8 @@
 #include "frame/tray_menu.h"
 
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/stylecontext.h>
+
 #include "frame/frame_commands.h"
 
 namespace qiv {
@@ -13,6 +16,36 @@ constexpr TrayMenuItem kItems[] = {
     {"清理缓存", kCmdTrayCleanCache},
     {"退出", kCmdTrayExit},
 };
+
+// The skin's dark ground and gold, for the menu that this process draws
+// itself (an XEmbed tray); hosts of a StatusNotifierItem draw their own.
+constexpr const char* kMenuCss = R"(
+menu.qiv-tray-menu, .qiv-tray-menu-window {
+  background-color: #121212;
+}
+menu.qiv-tray-menu {
+  border: 1px solid #8c6222;
+  padding: 4px 0;
+}
+menu.qiv-tray-menu menuitem {
+  color: #dac29d;
+  padding: 5px 18px;
+}
+menu.qiv-tray-menu menuitem:hover {
+  background-color: #3e2a19;
+  color: #f7e6b0;
+}
+)";
+
+// Once per process, for the screen: the selectors name only this menu.
+void UseMenuStyle(const Glib::RefPtr<Gdk::Screen>& screen) {
+  static bool added = false;
+  if (added) return;
+  added = true;
+  auto css = Gtk::CssProvider::create();
+  css->load_from_data(kMenuCss);
+  Gtk::StyleContext::add_provider_for_screen(screen, css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
 
 }  // namespace
 
@@ -33,6 +66,12 @@ void TrayMenu::Popup(const Glib::RefPtr<Gdk::Display>& display, int x, int y) {
       Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &TrayMenu::Deliver), id));
     });
     menu_->append(*item);
+  }
+  UseMenuStyle(display->get_default_screen());
+  menu_->get_style_context()->add_class("qiv-tray-menu");
+  // The menu sits in a popup window of its own, which shows at its corners.
+  if (auto* window = dynamic_cast<Gtk::Window*>(menu_->get_toplevel())) {
+    window->get_style_context()->add_class("qiv-tray-menu-window");
   }
   menu_->show_all();
   display_ = display;

@@ -9,6 +9,7 @@
 #include "host/my_html_view.h"
 #include "platform/debug_log.h"
 #include "platform/process.h"
+#include "skin/colours.h"
 #include "web/web_context.h"
 
 namespace qiv {
@@ -35,6 +36,16 @@ CGameWndDlg::CGameWndDlg(WindowId frame_window, std::string game_url, std::funct
       quit_(std::move(quit)) {
   add(canvas_);
   canvas_.show();
+  // Embedded, the window shows the frame's dark game area instead of the
+  // theme's grey until the page covers it.
+  set_app_paintable(true);
+  signal_draw().connect(
+      [](const Cairo::RefPtr<Cairo::Context>& cr) {
+        SetSourceRgb(cr, kSkinDarkRgb);
+        cr->paint();
+        return false;
+      },
+      false);
 }
 
 CGameWndDlg::~CGameWndDlg() {

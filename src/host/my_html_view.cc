@@ -3,6 +3,8 @@
 #include <glib.h>
 
 #include "platform/debug_log.h"
+#include "skin/colours.h"
+#include "web/first_frame.h"
 
 namespace qiv {
 namespace {
@@ -54,6 +56,8 @@ void SDocEvtHandler::OnClickMessage(WebKitUserContentManager*, WebKitJavascriptR
 }
 
 CMyHtmlView::CMyHtmlView(Gtk::Fixed* host) : host_(host), events_(std::make_unique<SDocEvtHandler>(web_view())) {
+  // The frame's dark game area, not the browser's white, until the game draws.
+  PaintUntilFirstFrame(web_view(), kSkinDarkRgb);
   // The game page shows no context menu of the browser.
   g_signal_connect(web_view(), "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                                               WebKitHitTestResult*, gpointer) { return TRUE; }),

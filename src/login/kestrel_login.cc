@@ -32,8 +32,11 @@ constexpr double kVersionHeight = 18;
 }  // namespace
 
 void LoginOptions::InstallForCurrentUser() {
-  InstallLauncher(CurrentInstallPlaces(),
-                  {LoadResource(kDefaultsArchiveResource), LoadResource(ResourcePathForId(kLauncherIconId))});
+  InstallPayload payload{LoadResource(kDefaultsArchiveResource), {}};
+  for (const int size : IconSizes(kLauncherIconId)) {
+    if (auto png = LoadResource(IconPathForId(kLauncherIconId, size))) payload.launcher_icons.emplace_back(size, *png);
+  }
+  InstallLauncher(CurrentInstallPlaces(), payload);
 }
 
 CKestrelLogin::CKestrelLogin(LoginOptions options) : options_(std::move(options)) {
@@ -83,8 +86,13 @@ void CKestrelLogin::InitDialog() {
 }
 
 SkinImage CKestrelLogin::ComposeLook(const SkinImage& artwork) {
-  auto look = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, image_width_, image_height_);
-  auto cr = Cairo::Context::create(look);
+  const std::string version = GetFileVersionText(ExecutablePath());
+  version_text_ = VersionNumber(version) > 0 ? version : std::string();
+  return PaintSkinImage(image_width_, image_height_,
+                        [&](const Cairo::RefPtr<Cairo::Context>& cr) { PaintLook(cr, artwork); });
+}
+
+void CKestrelLogin::PaintLook(const Cairo::RefPtr<Cairo::Context>& cr, const SkinImage& artwork) const {
   if (artwork.empty()) {
     // Never an invisible window: a plain dark panel stands in for the artwork.
     cr->set_source_rgb(0.09, 0.07, 0.05);
@@ -94,8 +102,6 @@ SkinImage CKestrelLogin::ComposeLook(const SkinImage& artwork) {
   }
 
   // Drawn into the artwork itself: a shaped window shows only what its image holds.
-  const std::string version = GetFileVersionText(ExecutablePath());
-  version_text_ = VersionNumber(version) > 0 ? version : std::string();
   if (!version_text_.empty()) {
     TextFormat format;
     format.family = ResolveFontFamily("arial");
@@ -106,8 +112,6 @@ SkinImage CKestrelLogin::ComposeLook(const SkinImage& artwork) {
     DrawSkinText(cr, version_text_, format, kVersionRight - kVersionWidth, kVersionTop, kVersionWidth,
                  kVersionHeight);
   }
-  look->flush();
-  return SkinImage(look);
 }
 
 int CKestrelLogin::DoModal() {

@@ -68,6 +68,8 @@ class CKestrelLogin : public Gtk::Window {
 
  private:
   SkinImage ComposeLook(const SkinImage& artwork);
+  // The artwork and the version text, at whatever scale cr's target has.
+  void PaintLook(const Cairo::RefPtr<Cairo::Context>& cr, const SkinImage& artwork) const;
 
   LoginOptions options_;
   std::string game_url_;

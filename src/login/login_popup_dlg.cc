@@ -7,7 +7,9 @@
 #include "login/kestrel_login.h"
 #include "platform/debug_log.h"
 #include "platform/process.h"
+#include "skin/colours.h"
 #include "skin/message_box.h"
+#include "web/first_frame.h"
 
 namespace qiv {
 namespace {
@@ -29,7 +31,9 @@ constexpr int kProgressBarTop = 350;
 }  // namespace
 
 WebFormLogin::WebFormLogin(CLoginPopupDlg* host_window, UpdateRunner run_update)
-    : host_window_(host_window), run_update_(std::move(run_update)) {}
+    : host_window_(host_window), run_update_(std::move(run_update)) {
+  PaintUntilFirstFrame(web_view(), kSkinDarkRgb);
+}
 
 Gtk::Fixed* WebFormLogin::GetHostWindow() { return host_window_; }
 

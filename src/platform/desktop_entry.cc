@@ -43,6 +43,7 @@ std::string DesktopEntryText(const DesktopEntry& entry) {
       "Name=" + EscapeDesktopString(entry.name) + "\n"
       "Exec=" + EscapeDesktopString(exec) + "\n";
   if (!entry.icon.empty()) text += "Icon=" + EscapeDesktopString(entry.icon) + "\n";
+  for (const auto& [key, value] : entry.fields) text += key + "=" + EscapeDesktopString(value) + "\n";
   text += "Terminal=false\n";
   return text;
 }

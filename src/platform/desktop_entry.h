@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qiv {
 
@@ -10,7 +12,10 @@ struct DesktopEntry {
   std::string name;       // shown under the icon
   std::string target;     // program to run
   std::string arguments;  // appended to the quoted program as they stand
-  std::string icon;       // icon file; empty for none
+  std::string icon;       // icon name of the theme, or an icon file; empty for none
+  // Further keys, written in this order after the icon: a key with its locale
+  // ("Comment[zh_CN]") and its value, as it stands (lists end in ';').
+  std::vector<std::pair<std::string, std::string>> fields;
 };
 
 // A program path quoted for an Exec line: inside double quotes, with '"', '`',

@@ -9,7 +9,8 @@ namespace {
 
 // What a layered window keeps: its finished look and the draw handler that shows it.
 struct LayeredState {
-  Cairo::RefPtr<Cairo::ImageSurface> look;
+  Cairo::RefPtr<Cairo::ImageSurface> look;     // 1x; its alpha gives the shape
+  Cairo::RefPtr<Cairo::ImageSurface> look_2x;  // for a window at scale 2, or none
   Cairo::RefPtr<Cairo::Region> shape;
   sigc::connection draw, map;
 };
@@ -30,12 +31,12 @@ LayeredState& StateOf(Gtk::Window& window) {
   return *state;
 }
 
-Cairo::RefPtr<Cairo::ImageSurface> ScaledLook(const SkinImage& image, int width, int height) {
-  auto look = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+Cairo::RefPtr<Cairo::ImageSurface> ScaledLook(const SkinImage& image, int width, int height, int scale) {
+  auto look = CreateScaledSurface(width, height, scale);
   if (image.empty()) return look;
   auto cr = Cairo::Context::create(look);
   cr->scale(static_cast<double>(width) / image.width(), static_cast<double>(height) / image.height());
-  cr->set_source(image.surface(), 0, 0);
+  cr->set_source(image.surface(scale), 0, 0);
   cr->paint();
   look->flush();
   return look;
@@ -76,7 +77,9 @@ void ApplyShape(Gtk::Window& window, const LayeredState& state) {
 void PaintLayeredWindow(Gtk::Window& window, const SkinImage& image, int width, int height) {
   if (width <= 0 || height <= 0) return;
   LayeredState& state = StateOf(window);
-  state.look = ScaledLook(image, width, height);
+  state.look = ScaledLook(image, width, height, 1);
+  // The 2x look is only made where the image brings 2x pixels.
+  state.look_2x = image.has_2x() ? ScaledLook(image, width, height, 2) : Cairo::RefPtr<Cairo::ImageSurface>();
   UseRgbaVisual(window);
   window.set_decorated(false);
   window.set_app_paintable(true);
@@ -90,7 +93,7 @@ void PaintLayeredWindow(Gtk::Window& window, const SkinImage& image, int width, 
           if (!s || !s->look) return false;
           cr->save();
           cr->set_operator(Cairo::OPERATOR_SOURCE);
-          cr->set_source(s->look, 0, 0);
+          cr->set_source(TargetScale(cr) >= 2 && s->look_2x ? s->look_2x : s->look, 0, 0);
           cr->paint();
           cr->restore();
           return false;  // children are drawn above

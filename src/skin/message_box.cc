@@ -31,6 +31,8 @@ CCustomMessageBox::CCustomMessageBox(Gtk::Window* owner) : owner_(owner) {
   PlaceButton(close_, right - 25, 10, 28, 26, 316, 316, 316);
   PlaceButton(confirm_, 45, bottom - 45, 82, 34, 314, 313, 313);
   PlaceButton(cancel_, 137, bottom - 45, 82, 34, 312, 311, 311);
+  // The focus ring shows once the keyboard is used.
+  property_focus_visible().signal_changed().connect([this] { queue_draw(); });
   confirm_.signal_clicked().connect([this] { EndDialog(kMessageBoxConfirm); });
   cancel_.signal_clicked().connect([this] { EndDialog(kMessageBoxCancel); });
   close_.signal_clicked().connect([this] { EndDialog(kMessageBoxCancel); });
@@ -49,6 +51,8 @@ void CCustomMessageBox::PlaceButton(CTouchButton& button, int x, int y, int widt
                                     int pressed) {
   button.SetImages(normal, hover, pressed);
   button.set_size_request(width, height);
+  // Tab moves between the three; Enter answers with the one that has the focus.
+  button.set_can_focus(true);
   surface_.put(button, x, y);
 }
 
@@ -73,6 +77,8 @@ int CCustomMessageBox::DoModal() {
     });
     return false;
   });
+  // The default button starts with the focus, so Tab goes on to cancel.
+  confirm_.grab_focus();
   const int result = modal_.Run(*this);
   shown.disconnect();
   shown_idle_.disconnect();
@@ -117,7 +123,10 @@ bool CCustomMessageBox::on_key_press_event(GdkEventKey* event) {
       return true;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
-      EndDialog(kMessageBoxConfirm);  // the confirm button is the default button
+      // The button with the focus answers; without one, the confirm button
+      // is the default button.
+      if (get_focus()) return Gtk::Window::on_key_press_event(event);
+      EndDialog(kMessageBoxConfirm);
       return true;
     default:
       return Gtk::Window::on_key_press_event(event);

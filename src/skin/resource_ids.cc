@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "config/product_strings.h"
+
 namespace qiv {
 namespace {
 
@@ -17,7 +19,6 @@ constexpr std::array kImageIds = {
     319, 320, 321, 322, 323, 324, 325,                  // login window and form
 };
 
-constexpr std::array kLauncherIconSizes = {16, 24, 32, 48, 64, 128, 256};
 constexpr std::array kTrayIconSizes = {16, 22, 24, 32, 48};
 
 }  // namespace
@@ -41,6 +42,11 @@ std::string ResourcePathForId(int id) {
   if (!sizes.empty()) return IconPathForId(id, sizes.back());
   if (!std::binary_search(kImageIds.begin(), kImageIds.end(), id)) return "";
   return "/qiv/skin/" + std::to_string(id) + ".png";
+}
+
+std::string ResourcePath2xForId(int id) {
+  if (!std::binary_search(kImageIds.begin(), kImageIds.end(), id)) return "";
+  return "/qiv/skin/" + std::to_string(id) + "@2x.png";
 }
 
 }  // namespace qiv

@@ -14,6 +14,10 @@ inline constexpr int kTrayIconId = 273;
 // id that names no image. Icon ids answer the path of their largest size.
 std::string ResourcePathForId(int id);
 
+// The bundle path of the same picture at twice the pixels
+// ("/qiv/skin/<id>@2x.png"), or "" for an id without one (icons have sizes).
+std::string ResourcePath2xForId(int id);
+
 // Every PNG image id of the skin, ascending.
 std::span<const int> SkinImageIds();
 

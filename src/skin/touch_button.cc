@@ -1,34 +1,45 @@
 #include "skin/touch_button.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <gdkmm/cursor.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
+
+#include "skin/colours.h"
 
 namespace qiv {
 namespace {
 
 constexpr int kTooltipAutomaticMs = 2000;
 
-Cairo::RefPtr<Cairo::ImageSurface> Compose(const Cairo::RefPtr<Cairo::ImageSurface>& background,
-                                           const Cairo::RefPtr<Cairo::ImageSurface>& image) {
-  auto look = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, background->get_width(), background->get_height());
+// A look at the background's scale: the background, then the image's pixels
+// for that scale blended over it.
+Cairo::RefPtr<Cairo::ImageSurface> Compose(const Cairo::RefPtr<Cairo::ImageSurface>& background, int width, int height,
+                                           int scale, const Cairo::RefPtr<Cairo::ImageSurface>& image) {
+  auto look = CreateScaledSurface(width, height, scale);
   auto cr = Cairo::Context::create(look);
   cr->set_source(background, 0, 0);
   cr->set_operator(Cairo::OPERATOR_SOURCE);
   cr->paint();
   cr->set_operator(Cairo::OPERATOR_OVER);
   cr->set_source(image, 0, 0);
-  cr->rectangle(0, 0, image->get_width(), image->get_height());
-  cr->fill();
+  cr->paint();
   look->flush();
   return look;
 }
 
-Cairo::RefPtr<Cairo::ImageSurface> Brightened(const SkinImage& image) {
-  auto copy = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, image.width(), image.height());
+// The image's pixels for scale, brightened by the hover matrix.
+Cairo::RefPtr<Cairo::ImageSurface> Brightened(const SkinImage& image, int scale) {
+  const auto& source = image.surface(scale);
+  // Pixel for pixel: the copy takes the source's device scale before the paint.
+  double x_scale = 1, y_scale = 1;
+  cairo_surface_get_device_scale(source->cobj(), &x_scale, &y_scale);
+  auto copy = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, source->get_width(), source->get_height());
+  cairo_surface_set_device_scale(copy->cobj(), x_scale, y_scale);
   auto cr = Cairo::Context::create(copy);
   cr->set_operator(Cairo::OPERATOR_SOURCE);
-  cr->set_source(image.surface(), 0, 0);
+  cr->set_source(source, 0, 0);
   cr->paint();
   copy->flush();
   ApplyHoverMatrix(copy->get_data(), copy->get_width(), copy->get_height(), copy->get_stride());
@@ -80,6 +91,11 @@ void CTouchButton::on_realize() {
   auto cursor = Gdk::Cursor::create(get_display(), Gdk::HAND2);
   attributes.cursor = cursor->gobj();
   input_window_ = Gdk::Window::create(get_parent_window(), &attributes, GDK_WA_X | GDK_WA_Y | GDK_WA_CURSOR);
+  // A window of its own on the X server: crossings into it from the parent's
+  // surface then come from the server as they happen. Worked out by the
+  // toolkit instead, they reached the button only at the next movement, so a
+  // plate could light after the pointer had already gone and stay lit.
+  input_window_->ensure_native();
   register_window(input_window_);
 }
 
@@ -145,19 +161,25 @@ void CTouchButton::PrepareLooks(const Cairo::RefPtr<Cairo::Context>& cr) {
     queue_draw();  // a partial repaint would capture a partial background
     return;
   }
+  // The looks are made at the screen's scale, pixel for pixel: a look drawn
+  // at 1x and stretched onto a 2x screen would be soft, and its edge pixels,
+  // blended with the nothing outside it, would show as a faint frame.
+  const int scale = TargetScale(cr);
   if (!background_) {
+    // In the target's logical coordinates; its device scale and offset apply
+    // to the snapshot as they do to the target.
     double dx = 0, dy = 0;
     cr->user_to_device(dx, dy);
-    background_ = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+    background_ = CreateScaledSurface(width, height, scale);
     auto snapshot = Cairo::Context::create(background_);
     snapshot->set_operator(Cairo::OPERATOR_SOURCE);
     snapshot->set_source(cr->get_target(), -dx, -dy);
     snapshot->paint();
     background_->flush();
   }
-  normal_look_ = Compose(background_, normal_image_.surface());
-  pressed_look_ = Compose(background_, pressed_image_.surface());
-  hover_look_ = Compose(background_, Brightened(hover_image_));
+  normal_look_ = Compose(background_, width, height, scale, normal_image_.surface(scale));
+  pressed_look_ = Compose(background_, width, height, scale, pressed_image_.surface(scale));
+  hover_look_ = Compose(background_, width, height, scale, Brightened(hover_image_, scale));
   looks_ready_ = true;
 }
 
@@ -174,6 +196,46 @@ bool CTouchButton::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   cr->rectangle(0, 0, get_allocated_width(), get_allocated_height());
   cr->fill();
   cr->restore();
+  DrawFocusRing(cr);
+  return false;
+}
+
+// A thin gold line around the image while the keyboard is in use and the
+// focus is here; the mouse alone shows none, as elsewhere on the desktop.
+void CTouchButton::DrawFocusRing(const Cairo::RefPtr<Cairo::Context>& cr) const {
+  const auto* window = dynamic_cast<const Gtk::Window*>(get_toplevel());
+  if (!has_focus() || !window || !window->get_focus_visible()) return;
+  const double width = std::min(normal_image_.width(), get_allocated_width());
+  const double height = std::min(normal_image_.height(), get_allocated_height());
+  cr->save();
+  SetSourceRgb(cr, kSkinGoldRgb);
+  cr->set_line_width(1);
+  cr->rectangle(0.5, 0.5, width - 1, height - 1);
+  cr->stroke();
+  cr->restore();
+}
+
+bool CTouchButton::on_key_press_event(GdkEventKey* event) {
+  switch (event->keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space:
+      clicked_.emit();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CTouchButton::on_focus_in_event(GdkEventFocus*) {
+  queue_draw();
+  return false;
+}
+
+bool CTouchButton::on_focus_out_event(GdkEventFocus*) {
+  queue_draw();
   return false;
 }
 

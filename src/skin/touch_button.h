@@ -32,8 +32,10 @@ class CTouchButton : public Gtk::Widget {
   // An empty text changes nothing.
   void SetTooltip(const std::string& text, bool activate = true);
 
-  // A click: the left button pressed and released over the button. Each press
-  // of a double click counts.
+  // A click: the left button pressed and released over the button, or
+  // Enter or the space bar while it has the keyboard focus (only a button
+  // made focusable with set_can_focus takes it). Each press of a double
+  // click counts.
   sigc::signal<void()>& signal_clicked() { return clicked_; }
 
   bool looks_ready() const { return looks_ready_; }
@@ -57,11 +59,15 @@ class CTouchButton : public Gtk::Widget {
   bool on_leave_notify_event(GdkEventCrossing* event) override;
   bool on_button_press_event(GdkEventButton* event) override;
   bool on_button_release_event(GdkEventButton* event) override;
+  bool on_key_press_event(GdkEventKey* event) override;
+  bool on_focus_in_event(GdkEventFocus* event) override;
+  bool on_focus_out_event(GdkEventFocus* event) override;
 
  private:
   void PrepareLooks(const Cairo::RefPtr<Cairo::Context>& cr);
   bool Contains(double x, double y) const;
   void SetHeldInside(bool inside);
+  void DrawFocusRing(const Cairo::RefPtr<Cairo::Context>& cr) const;
 
   Glib::RefPtr<Gdk::Window> input_window_;
   bool looks_ready_ = false;

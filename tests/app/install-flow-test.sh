@@ -3,7 +3,7 @@
 # installation from the installed copy, and the removal stage, started as the
 # confirmation stage starts it, takes it away again.
 set -euo pipefail
-exe=$1 source_dir=$2
+exe=$1 source_dir=$2 icon_probe=$3
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -19,6 +19,10 @@ run_launcher() {
     sleep 0.1
   done
   [[ -n $window ]] || fail "no launcher window from $1"
+  # A dock groups the window with the entry that names its class.
+  local wm_class
+  wm_class=$(xprop -id "$window" WM_CLASS)
+  [[ $wm_class == 'WM_CLASS(STRING) = "qiv_jorv", "qiv_jorv"' ]] || fail "the login window's class: $wm_class"
   kill $pid
   wait $pid 2>/dev/null || true
 }
@@ -52,9 +56,28 @@ for entry in "$desktop_entry" "$group/Vaelor.desktop" "$group/卸载-Vaelor.desk
 done
 grep -qx "Exec=\"$installed\" 1" "$group/Vaelor.desktop" || fail "game entry runs something else"
 grep -qx "Exec=\"$installed\" -u" "$group/卸载-Vaelor.desktop" || fail "uninstall entry runs something else"
-grep -qx "Icon=$data/res/uninstall.ico" "$group/卸载-Vaelor.desktop" || fail "uninstall entry icon"
-icon=$(sed -n 's/^Icon=//p' "$desktop_entry")
-[[ -s $icon && $(head -c 4 "$icon" | tail -c 3) == PNG ]] || fail "the launcher's own icon is missing: '$icon'"
+for entry in "$desktop_entry" "$group/Vaelor.desktop" "$group/卸载-Vaelor.desktop"; do
+  desktop-file-validate "$entry" || fail "not a valid desktop entry: $entry"
+  grep -qx "Icon=qiv_jorv" "$entry" || fail "$entry names no themed icon"
+done
+# The icon in every size in the player's theme, found there through each menu
+# entry's desktop-file ID, whose windows carry the class it names.
+icons=$XDG_DATA_HOME/icons/hicolor
+sizes=(16 24 32 48 64 128 256)
+for size in "${sizes[@]}"; do
+  [[ $(identify -format '%wx%h' "$icons/${size}x$size/apps/qiv_jorv.png") == "${size}x$size" ]] ||
+    fail "no ${size}px icon"
+done
+for id in qiv-Vaelor-Vaelor.desktop qiv-Vaelor-卸载-Vaelor.desktop; do
+  mapfile -t seen < <("$icon_probe" "$id" "${sizes[@]}")
+  [[ ${seen[0]} == "$group/${id#qiv-Vaelor-}" ]] || fail "$id resolves to '${seen[0]}'"
+  [[ ${seen[1]} == qiv_jorv ]] || fail "$id expects windows of class '${seen[1]}'"
+  for i in "${!sizes[@]}"; do
+    size=${sizes[$i]}
+    [[ ${seen[$((i + 2))]} == "$icons/${size}x$size/apps/qiv_jorv.png" ]] ||
+      fail "$id's icon at $size px is '${seen[$((i + 2))]}'"
+  done
+done
 grep -q $'^UninstallString='"$installed"$' -u\r$' "$machine" || fail "machine entry"
 grep -q $'^Path='"$installed"$'\r$' "$profile" || fail "profile copy"
 
@@ -73,5 +96,7 @@ trash=$XDG_DATA_HOME/Trash
 [[ -d $trash/files/res && -f $trash/files/qiv《Vaelor》.desktop && -f $trash/files/Vaelor.desktop ]] ||
   fail "not in the Trash: $(ls "$trash/files")"
 [[ ! -e $trash/files/qiv_jorv ]] || fail "the executable went to the Trash"
+leftover_icons=$(find "$icons" -name 'qiv_jorv.*')
+[[ -z $leftover_icons ]] || fail "icons left behind: $leftover_icons"
 [[ -d $data && -f $profile ]] || fail "what stays is gone"
 echo "install flow ok"

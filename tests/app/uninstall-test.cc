@@ -49,7 +49,7 @@ class UninstallTest : public test::InstallPlacesTest {
     fs::copy_file(QIV_ECHO_ARGV0, places_.running_executable);
     InstallLauncher(places_, {testing_zip::BuildZip({{"systemset.ini", "[Start]\r\nfirststart=1\r\n"},
                                                      {"uninstall.ico", "icon"}}),
-                              std::nullopt});
+                              {{16, "small"}, {256, "large"}}});
     ASSERT_TRUE(fs::exists(Installed()));
   }
 };
@@ -63,7 +63,13 @@ TEST_F(UninstallTest, TheRemovalStageLeavesOnlyWhatStays) {
     EXPECT_FALSE(fs::exists(item)) << item;
     EXPECT_TRUE(trashed.count(item.string())) << item << " is not in the Trash";
   }
-  // The executable is deleted outright.
+  // The executable and the icon the entries named are deleted outright; the
+  // icon theme's folders, shared with other programs, stay.
+  const fs::path icons = fs::path(places_.app_data) / "icons/hicolor";
+  for (const char* size : {"16x16", "256x256"}) {
+    EXPECT_FALSE(fs::exists(icons / size / "apps/qiv_jorv.png")) << size;
+    EXPECT_TRUE(fs::is_directory(icons / size / "apps")) << size;
+  }
   EXPECT_FALSE(fs::exists(Installed()));
   EXPECT_FALSE(trashed.count(Installed().string()));
   // What stays: the data folder and its parent, the applications folder, the

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +58,12 @@ class InstallTest : public test::InstallPlacesTest {
     MakePlaces(std::getenv("QIV_TEST_ROOT"), "install");
     places_.running_executable = WriteBuild(root_ / "downloads", "1.0.1.0");
     payload_.archive = ShippedArchive();
+    payload_.launcher_icons = {{16, "icon of 16"}, {256, "icon of 256"}};
+  }
+
+  fs::path IconFile(int size) const {
+    return fs::path(places_.app_data) / "icons/hicolor" / (std::to_string(size) + "x" + std::to_string(size)) /
+           "apps/qiv_jorv.png";
   }
 
   std::string WriteBuild(const fs::path& folder, const std::string& version) {
@@ -113,11 +120,21 @@ TEST_F(InstallTest, FirstStartCreatesEverything) {
   const std::string uninstall = test::ReadFileBytes(UninstallEntry());
   EXPECT_NE(uninstall.find(exec + "-u\n"), std::string::npos) << uninstall;
   EXPECT_NE(uninstall.find("Name=卸载-Vaelor\n"), std::string::npos);
-  EXPECT_NE(uninstall.find("Icon=" + (Data() / "res/uninstall.ico").string() + "\n"), std::string::npos);
   for (const auto& entry : {DesktopEntry(), GameEntry(), UninstallEntry()}) {
     EXPECT_EQ(Stat(entry).st_mode & 0777, 0755u) << entry;
-    EXPECT_NE(test::ReadFileBytes(entry).find("[Desktop Entry]\nType=Application\n"), std::string::npos);
+    const std::string text = test::ReadFileBytes(entry);
+    EXPECT_NE(text.find("[Desktop Entry]\nType=Application\n"), std::string::npos);
+    // Filed under games, grouped with the running windows, and a themed icon
+    // that the theme finds in the player's data folder.
+    for (const char* line : {"Icon=qiv_jorv\n", "Categories=Game;RolePlaying;\n", "StartupWMClass=qiv_jorv\n",
+                             "Comment=", "Comment[zh_CN]=", "Keywords=", "Keywords[zh_CN]="}) {
+      EXPECT_NE(text.find(line), std::string::npos) << entry << " lacks " << line << ":\n" << text;
+    }
   }
+  EXPECT_NE(test::ReadFileBytes(GameEntry()).find("Comment[zh_CN]=快捷登录Vaelor游戏\n"), std::string::npos);
+  EXPECT_NE(uninstall.find("Comment[zh_CN]=卸载Vaelor登录器\n"), std::string::npos);
+  EXPECT_EQ(test::ReadFileBytes(IconFile(16)), "icon of 16");
+  EXPECT_EQ(test::ReadFileBytes(IconFile(256)), "icon of 256");
 
   // The uninstall entry and its copy in the profile.
   for (const std::string& file : {MachineEntry().string(), places_.profile}) {
@@ -149,10 +166,14 @@ TEST_F(InstallTest, LaterStartsFromTheInstalledCopyWriteOnlyWhatChanged) {
   EXPECT_EQ(Files().size(), before.size());
 
   std::ofstream(GameEntry(), std::ios::app) << "Exec=/somewhere/else\n";
+  test::WriteFileBytes(IconFile(16), "another picture");
   AgeAllFiles();
   InstallLauncher(places_, payload_);
-  EXPECT_EQ(changed_files(), std::vector<std::string>{GameEntry().string()});
+  std::vector<std::string> rewritten = {GameEntry().string(), IconFile(16).string()};
+  std::sort(rewritten.begin(), rewritten.end());
+  EXPECT_EQ(changed_files(), rewritten);
   EXPECT_EQ(test::ReadFileBytes(GameEntry()), game_entry);
+  EXPECT_EQ(test::ReadFileBytes(IconFile(16)), "icon of 16");
 }
 
 TEST_F(InstallTest, DeletedEntriesComeBack) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <vector>
 
@@ -59,6 +60,29 @@ TEST(PlacementTest, WorkAreaIsCutToTheMonitor) {
   EXPECT_EQ(MonitorWorkArea(second, Rect{0, 30, 2390, 738}), (Rect{1366, 30, 1024, 738}));
   EXPECT_EQ(MonitorWorkArea(second, Rect{0, 0, 1366, 768}), second);  // misses it
   EXPECT_EQ(MonitorWorkArea(second, std::nullopt), second);
+}
+
+// The window manager's work area and borders come in device pixels; at scale
+// 2 the logical rectangle stays inside them, also for odd numbers.
+TEST(PlacementTest, DevicePixelsBecomeLogicalOnesInsideThem) {
+  struct Case {
+    Rect device;
+    int scale;
+    Rect logical;
+  } cases[] = {
+      {{0, 56, 2732, 1480}, 2, {0, 28, 1366, 740}},  // a 56-px panel at the top
+      {{0, 0, 2732, 1480}, 2, {0, 0, 1366, 740}},    // at the bottom
+      {{57, 31, 2675, 1505}, 2, {29, 16, 1337, 752}},  // odd edges move inwards
+      {{0, 30, 1366, 738}, 1, {0, 30, 1366, 738}},   // scale 1 changes nothing
+      {{-3, 0, 7, 4}, 2, {-1, 0, 3, 2}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToLogical(c.device, c.scale), c.logical) << c.scale;
+  const FrameExtents border = ToLogical(FrameExtents{1, 2, 3, 4}, 2);
+  EXPECT_EQ((std::array{border.left, border.right, border.top, border.bottom}), (std::array{1, 1, 2, 2}));
+  // Maximised at scale 2 with the panel: the logical work area, not the screen.
+  const Rect monitor{0, 0, 1366, 768};
+  EXPECT_EQ(FitToWorkArea(MonitorWorkArea(monitor, ToLogical(Rect{0, 56, 2732, 1480}, 2)), {}),
+            (Rect{0, 28, 1366, 740}));
 }
 
 TEST(PlacementTest, RestoredIsCentredAndFullscreenIsTheScreen) {

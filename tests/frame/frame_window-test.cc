@@ -7,6 +7,7 @@
 
 #include "frame/kestrel_q7_dlg.h"
 #include "frame_test_support.h"
+#include "skin/touch_button.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -218,6 +219,41 @@ TEST(FrameWindowTest, RestoredFromTheTaskbarAMaximisedFrameRefitsItself) {
 }
 
 // Not a check: keeps the maximised frame up for a screenshot.
+// A title button lit by the pointer goes dark again whichever way the pointer
+// leaves it: onto the strip, a neighbour, the game area or off the frame.
+TEST(FrameWindowTest, HoverEndsWhenThePointerLeaves) {
+  CKestrel_Q7Dlg frame(LoginGiving(kGameUrl));
+  frame.InitDialog();
+  ASSERT_TRUE(FitsWorkArea(frame));
+  ASSERT_TRUE(RunUntil([&] { return frame.get_allocated_width() == 1366; }));
+  auto* refresh = dynamic_cast<CTouchButton*>(frame.title_button(kCmdRefresh));
+  ASSERT_NE(refresh, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return refresh->looks_ready(); }));
+  const Geometry at = ServerGeometry(XidOf(frame));
+  const int x = at.x + 1366 - 428 + 39, y = at.y + 15;
+  const auto move = [](int to_x, int to_y) {
+    return test::Shell("xdotool mousemove --sync " + std::to_string(to_x) + " " + std::to_string(to_y));
+  };
+  struct Away {
+    const char* where;
+    int dx, dy;
+  } aways[] = {
+      {"the strip", -300, 0}, {"the server button", -60, 0}, {"the game area", 0, 300},
+      {"the clear-cache button", 80, 0}, {"the strip under it", 0, 14},
+  };
+  for (const Away& away : aways) {
+    ASSERT_TRUE(move(x, y));
+    EXPECT_TRUE(RunUntil([&] { return refresh->look_in_use() == ButtonLook::kHover; })) << "before " << away.where;
+    ASSERT_TRUE(move(x + away.dx, y + away.dy));
+    EXPECT_TRUE(RunUntil([&] { return refresh->look_in_use() == ButtonLook::kNormal; })) << away.where;
+  }
+  // Clicked, then left.
+  ASSERT_TRUE(move(x, y));
+  ASSERT_TRUE(test::Shell("xdotool click 1"));
+  ASSERT_TRUE(move(x, y + 300));
+  EXPECT_TRUE(RunUntil([&] { return refresh->look_in_use() == ButtonLook::kNormal; })) << "after a click";
+}
+
 TEST(FrameWindowTest, DISABLED_HoldForScreenshot) {
   Dock dock(Dock::Edge::kTop, 30);
   CKestrel_Q7Dlg frame(LoginGiving(kGameUrl));

@@ -68,9 +68,11 @@ void ClickItem(Gtk::Menu& menu, const std::string& label) {
   for (Gtk::Widget* child : menu.get_children()) {
     auto* item = dynamic_cast<Gtk::MenuItem*>(child);
     if (!item || item->get_label() != label) continue;
+    // xdotool counts the screen's pixels, GTK logical ones.
     const ScreenPoint at = OriginOf(*item);
-    ASSERT_TRUE(Shell("xdotool mousemove " + std::to_string(at.x + 20) + " " +
-                      std::to_string(at.y + item->get_allocated_height() / 2) + " click 1"));
+    const int scale = item->get_scale_factor();
+    ASSERT_TRUE(Shell("xdotool mousemove " + std::to_string((at.x + 20) * scale) + " " +
+                      std::to_string((at.y + item->get_allocated_height() / 2) * scale) + " click 1"));
     return;
   }
   FAIL() << "no item " << label;
@@ -226,8 +228,10 @@ TEST(TrayTest, StatusNotifierItemBeforeAWatcher) {
   ASSERT_TRUE(watcher.Call("Activate", 5, 5));
   EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable && IsActive(frame); }));
 
-  // ContextMenu: the menu opens 130 pixels left of the point.
-  ASSERT_TRUE(watcher.Call("ContextMenu", 700, 400));
+  // ContextMenu: the menu opens 130 pixels left of the point. The host names
+  // the point in screen pixels, which at scale 2 are half a logical pixel.
+  const int scale = frame.get_scale_factor();
+  ASSERT_TRUE(watcher.Call("ContextMenu", 700 * scale, 400 * scale));
   Gtk::Menu* menu = nullptr;
   ASSERT_TRUE(RunUntil([&] { return (menu = OpenMenu()) != nullptr; }));
   EXPECT_EQ(ItemLabels(*menu), kMenuItems);
@@ -235,12 +239,23 @@ TEST(TrayTest, StatusNotifierItemBeforeAWatcher) {
     const ScreenPoint at = OriginOf(*menu);
     return at.x == 570 && at.y == 400;
   })) << OriginOf(*menu).x << "," << OriginOf(*menu).y;
+  // In the skin's colours: a dark ground under gold labels, as drawn.
+  {
+    auto* label = dynamic_cast<Gtk::MenuItem*>(menu->get_children().front())->get_child();
+    const Gdk::RGBA text = label->get_style_context()->get_color(Gtk::STATE_FLAG_NORMAL);
+    EXPECT_EQ(text.to_string(), "rgb(218,194,157)");
+    test::RunFor(200);
+    auto pixbuf = Gdk::Pixbuf::create(menu->get_window(), menu->get_allocated_width() - 6,
+                                      menu->get_allocated_height() / 2, 1, 1);
+    const guint8* p = pixbuf->get_pixels();
+    EXPECT_EQ((p[0] << 16) | (p[1] << 8) | p[2], 0x121212) << "menu ground";
+  }
   ClickItem(*menu, "隐藏/显示(F10)");
   EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; }));
   EXPECT_FALSE(frame.get_visible());
 
   // Exit, confirmed: the item leaves the bus.
-  ASSERT_TRUE(watcher.Call("ContextMenu", 700, 400));
+  ASSERT_TRUE(watcher.Call("ContextMenu", 700 * scale, 400 * scale));
   ASSERT_TRUE(RunUntil([&] { return (menu = OpenMenu()) != nullptr; }));
   const auto box = test::AnswerNextBox(kMessageBoxConfirm);
   ClickItem(*menu, "退出");

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <gtkmm/socket.h>
 #include <gtkmm/window.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -110,6 +113,35 @@ TEST_F(GameWndDlgTest, FollowsTheFramesMessages) {
   ASSERT_TRUE(PostWindowMessage(dialog_->window_id(), kWmClose, 0, 0));
   EXPECT_TRUE(RunUntil([&] { return quits_ == 1; }));
   EXPECT_EQ(dialog_->view(), nullptr);
+}
+
+// Between the embedding and the game's first frame the host shows the
+// frame's dark game area: neither the theme's grey nor the browser's white.
+TEST_F(GameWndDlgTest, DarkUntilTheGameDraws) {
+  const int silent = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+  listen(silent, 8);
+  getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/game";
+
+  dialog_.reset();
+  dialog_ = std::make_unique<CGameWndDlg>(socket_->get_id(), url, [this] { ++quits_; });
+  dialog_->OnInitDialog();
+  const auto middle = [&] {
+    auto pixbuf = Gdk::Pixbuf::create(frame_->get_window(), 450, 300, 1, 1);
+    const guint8* p = pixbuf->get_pixels();
+    return (p[0] << 16) | (p[1] << 8) | p[2];
+  };
+  ASSERT_TRUE(RunUntil([&] { return dialog_->get_mapped(); }));
+  for (int look = 0; look < 5; ++look) {
+    test::RunFor(100);
+    EXPECT_EQ(middle(), 0x121212) << std::hex << middle();
+  }
+  close(silent);
 }
 
 TEST_F(GameWndDlgTest, ReportsClicksOnLinksWithTheirAddress) {

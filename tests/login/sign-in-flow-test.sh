@@ -117,6 +117,9 @@ find_frame() {
 wait_for 150 find_frame || fail "the frame did not open"
 name=$(xprop -id "$frame" -notype _QIV_SERVER_NAME | sed -n 's/^_QIV_SERVER_NAME = "\(.*\)"$/\1/p')
 [[ "[ $name ]" == "[ S1双线 ]" ]] || fail "the frame shows server '$name'"
+# Grouped by a dock with the menu entry, whose StartupWMClass is qiv_jorv.
+wm_class=$(xprop -id "$frame" WM_CLASS)
+[[ $wm_class == 'WM_CLASS(STRING) = "qiv_jorv", "qiv_jorv"' ]] || fail "the frame's class: $wm_class"
 wait_for 50 login_gone || fail "the login window stayed"
 # The game page is asked for once, by the game host: the login form never loads it.
 wait_for 150 logged "GET /game/play_gamecode" || fail "the game host did not load the game page"

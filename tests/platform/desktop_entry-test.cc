@@ -46,7 +46,7 @@ std::vector<std::string> ParsedExec(const std::string& text) {
 TEST(DesktopEntryTest, ProgramPathsSurviveTheExecRules) {
   for (const std::string path : {"/home/a/.local/share/qiv/jorv/qiv_jorv", "/home/my games/qiv jorv",
                                  "/odd/\"quoted\" $HOME `x` back\\slash 100%/prog", "/home/玩家/qiv_jorv"}) {
-    const std::string text = DesktopEntryText({"Vaelor", path, "-u", ""});
+    const std::string text = DesktopEntryText({"Vaelor", path, "-u", "", {}});
     EXPECT_EQ(ParsedExec(text), (std::vector<std::string>{path, "-u"})) << text;
   }
   EXPECT_EQ(QuoteExecProgram("/a b/c"), "\"/a b/c\"");

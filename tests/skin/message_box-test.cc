@@ -71,12 +71,44 @@ TEST_F(MessageBoxTest, EachButtonAndEscapeGiveTheirAnswer) {
       {"cancel", [](MessageBoxTest& t, CCustomMessageBox& b) { t.ClickAt(b, 137 + 37, 64 + 13); }, 2},
       {"close cross", [](MessageBoxTest& t, CCustomMessageBox& b) { t.ClickAt(b, 231 + 4, 10 + 4); }, 2},
       {"Escape", [](MessageBoxTest&, CCustomMessageBox&) { Xdo({"key", "Escape"}); }, 2},
+      // By keyboard: Enter answers with the button that has the focus, which
+      // starts on confirm and moves with Tab.
+      {"Enter", [](MessageBoxTest&, CCustomMessageBox&) { Xdo({"key", "Return"}); }, 1},
+      {"Tab then Enter", [](MessageBoxTest&, CCustomMessageBox&) { Xdo({"key", "Tab", "Return"}); }, 2},
+      {"Tab, Shift+Tab, Enter", [](MessageBoxTest&, CCustomMessageBox&) { Xdo({"key", "Tab", "shift+Tab", "KP_Enter"}); }, 1},
+      {"Tab then Space", [](MessageBoxTest&, CCustomMessageBox&) { Xdo({"key", "Tab", "space"}); }, 2},
   };
   for (const Case& c : cases) {
     CCustomMessageBox box(&owner);
     box.SetTitleAndText("关闭提示", "是否退出《Vaelor》登录器？");
     EXPECT_EQ(Run(box, [&] { c.act(*this, box); }), c.result) << c.what;
   }
+}
+
+// The focus moved by Tab shows as a gold line round the button's image; the
+// button it left shows none.
+TEST_F(MessageBoxTest, TheKeyboardFocusIsVisible) {
+  CCustomMessageBox box(&owner);
+  box.SetTitleAndText("关闭提示", "是否退出《Vaelor》登录器？");
+  const auto pixel = [&](int x, int y) {
+    auto pixbuf = Gdk::Pixbuf::create(box.get_window(), x, y, 1, 1);
+    const guint8* p = pixbuf->get_pixels();
+    return (p[0] << 16) | (p[1] << 8) | p[2];
+  };
+  constexpr int kGold = 0xDAC29D;
+  bool cancel_ringed = false, confirm_plain = false, cancel_plain_before = false;
+  Run(box, [&] {
+    cancel_plain_before = pixel(137 + 30, 64) != kGold;
+    Xdo({"key", "Tab"});
+    WaitFor([&] { return box.cancel_button().has_focus() && pixel(137 + 30, 64) == kGold; });
+    // The top edge of the cancel image, and the same place of the confirm one.
+    cancel_ringed = pixel(137 + 30, 64) == kGold && pixel(137, 64 + 10) == kGold;
+    confirm_plain = pixel(45 + 30, 64) != kGold;
+    box.EndDialog(2);
+  });
+  EXPECT_TRUE(cancel_plain_before);
+  EXPECT_TRUE(cancel_ringed);
+  EXPECT_TRUE(confirm_plain);
 }
 
 TEST_F(MessageBoxTest, SizeCentringAndLook) {

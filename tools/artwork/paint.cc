@@ -15,9 +15,17 @@ Color Hex(uint32_t rgb, double a) {
 
 void SetColor(cairo_t* cr, Color c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
+namespace {
+int pixel_scale = 1;
+}  // namespace
+
+void SetPixelScale(int scale) { pixel_scale = scale; }
+int PixelScale() { return pixel_scale; }
+
 Canvas::Canvas(int w, int h) : width(w), height(h) {
-  surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * pixel_scale, h * pixel_scale);
   cr = cairo_create(surface);
+  cairo_scale(cr, pixel_scale, pixel_scale);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_BEST);
 }
 
@@ -28,10 +36,12 @@ Canvas::~Canvas() {
 
 void Save(Canvas& canvas, const std::string& path) {
   cairo_surface_flush(canvas.surface);
-  if (cairo_image_surface_get_width(canvas.surface) != canvas.width ||
-      cairo_image_surface_get_height(canvas.surface) != canvas.height ||
-      cairo_surface_write_to_png(canvas.surface, path.c_str()) != CAIRO_STATUS_SUCCESS) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  std::string file = path;
+  if (pixel_scale != 1) file.insert(file.rfind('.'), "@" + std::to_string(pixel_scale) + "x");
+  if (cairo_image_surface_get_width(canvas.surface) != canvas.width * pixel_scale ||
+      cairo_image_surface_get_height(canvas.surface) != canvas.height * pixel_scale ||
+      cairo_surface_write_to_png(canvas.surface, file.c_str()) != CAIRO_STATUS_SUCCESS) {
+    std::fprintf(stderr, "cannot write %s\n", file.c_str());
     std::exit(1);
   }
 }
@@ -84,8 +94,9 @@ void Grain(Canvas& canvas, int x0, int y0, int w, int h, double strength, uint32
   unsigned char* data = cairo_image_surface_get_data(canvas.surface);
   const int stride = cairo_image_surface_get_stride(canvas.surface);
   uint32_t state = seed * 2654435761u + 1;
-  for (int y = std::max(0, y0); y < std::min(canvas.height, y0 + h); ++y) {
-    for (int x = std::max(0, x0); x < std::min(canvas.width, x0 + w); ++x) {
+  const int s = pixel_scale;
+  for (int y = std::max(0, y0 * s); y < std::min(canvas.height, y0 + h) * s; ++y) {
+    for (int x = std::max(0, x0 * s); x < std::min(canvas.width, x0 + w) * s; ++x) {
       state ^= state << 13;
       state ^= state >> 17;
       state ^= state << 5;

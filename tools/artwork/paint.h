@@ -30,7 +30,13 @@ inline constexpr uint32_t kParchment = 0xE8D6AE;
 inline constexpr uint32_t kEmber = 0xB8321E;
 }  // namespace palette
 
-// A fresh transparent ARGB32 surface and its context.
+// Pixels per drawing unit of every canvas: 1 for the skin as the layouts
+// measure it, 2 for the set that screens at scale 2 use. Drawing code works in
+// units either way.
+void SetPixelScale(int scale);
+int PixelScale();
+
+// A fresh transparent ARGB32 surface of width x height units and its context.
 struct Canvas {
   Canvas(int width, int height);
   ~Canvas();
@@ -41,7 +47,8 @@ struct Canvas {
   int width, height;
 };
 
-// Writes the canvas as a PNG; aborts the program when the size is not the expected one.
+// Writes the canvas as a PNG, at scale 2 with "@2x" before the extension;
+// aborts the program when the size is not the expected one.
 void Save(Canvas& canvas, const std::string& path);
 
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
@@ -51,7 +58,8 @@ cairo_pattern_t* GoldGradient(double y0, double y1);
 // Bronze plate, brighter or darker by `lift` (-1..1).
 cairo_pattern_t* BronzeGradient(double y0, double y1, double lift = 0.0);
 
-// Adds a deterministic grain to the opaque pixels of a rectangle (strength 0..1).
+// Adds a deterministic grain to the opaque pixels of a rectangle given in
+// units (strength 0..1).
 void Grain(Canvas& canvas, int x, int y, int w, int h, double strength, uint32_t seed);
 
 // A gilded frame: dark outer line, gold body of `width`, dark inner line.

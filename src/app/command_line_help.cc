@@ -1,0 +1,51 @@
+#include "app/command_line_help.h"
+
+#include "config/product_strings.h"
+#include "config/settings.h"
+#include "config/update_log.h"
+
+namespace qiv {
+namespace {
+
+std::string Usage(std::string_view program) {
+  const std::string title = LoadProductString(kIdsGameTitle);
+  const std::string p(program);
+  // The folders are only named here; asking for them creates nothing.
+  return "Usage: " + p + " [1]\n"
+         "       " + p + " -u\n"
+         "       " + p + " --help | --version\n"
+         "\n"
+         "Desktop launcher of the browser game " + title + ": it installs itself for\n"
+         "the current user, signs in through the game operator's web login and\n"
+         "shows the game in its own window.\n"
+         "\n"
+         "Options:\n"
+         "  1          what the menu and desktop entries pass; changes nothing\n"
+         "  -u         ask whether to uninstall, then remove the player's installation\n"
+         "  --help     show this text and exit\n"
+         "  --version  show the version and exit\n"
+         "\n"
+         "Files:\n"
+         "  settings    " + SettingsPath() + "\n"
+         "  update log  " + UpdateLogPath() + "\n"
+         "  web caches  " + GetInternetCacheFolder() + "\n"
+         "\n"
+         "Hotkeys (as shipped; the settings file's [Setting] screentoggle and fullscreen change them):\n"
+         "  F10  hide or show the game (boss key)\n"
+         "  F11  fullscreen on or off\n"
+         "  F5   reload the game page\n";
+}
+
+}  // namespace
+
+std::optional<std::string> CommandLineAnswer(int argc, const char* const* argv, std::string_view version) {
+  if (argc != 2 || argv[1] == nullptr) return std::nullopt;
+  const std::string_view option = argv[1];
+  std::string_view program = argv[0] ? argv[0] : "";
+  if (const auto slash = program.rfind('/'); slash != std::string_view::npos) program.remove_prefix(slash + 1);
+  if (option == "--version") return std::string(program) + " " + std::string(version) + "\n";
+  if (option == "--help") return Usage(program);
+  return std::nullopt;
+}
+
+}  // namespace qiv
