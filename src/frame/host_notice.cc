@@ -121,7 +121,7 @@ bool HostNotice::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const int width = get_allocated_width();
   const int height = get_allocated_height();
   const HostNoticeLayout l = LayOutHostNotice(width, height, kind_ == HostNoticeKind::kStopped);
-  cr->set_source_rgb(kGameAreaGrey, kGameAreaGrey, kGameAreaGrey);
+  SetSourceRgb(cr, kSkinDarkRgb);
   cr->paint();
 
   // The panel: the message box's warm dark body in a gilt edge.

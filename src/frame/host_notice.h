@@ -8,12 +8,10 @@
 
 #include "platform/rect.h"
 #include "skin/busy_overlay.h"
+#include "skin/colours.h"
 #include "skin/image.h"
 
 namespace qiv {
-
-// The game area's fill while no game covers it.
-inline constexpr double kGameAreaGrey = 0x12 / 255.0;
 
 enum class HostNoticeKind { kNone, kStarting, kRestarting, kStopped };
 

@@ -204,7 +204,7 @@ CKestrel_Q7Dlg::Impl::Impl(CKestrel_Q7Dlg& window, FrameHooks hooks)
   // Until a game host covers it, the area below the strip shows a plain fill.
   socket_.signal_draw().connect(
       [](const Cairo::RefPtr<Cairo::Context>& cr) {
-        cr->set_source_rgb(kGameAreaGrey, kGameAreaGrey, kGameAreaGrey);
+        SetSourceRgb(cr, kSkinDarkRgb);
         cr->paint();
         return false;
       },
@@ -661,7 +661,7 @@ void CKestrel_Q7Dlg::Impl::DrawBackground(const Cairo::RefPtr<Cairo::Context>& c
   const int width = window_.get_allocated_width();
   const int height = window_.get_allocated_height();
   const int strip = flags_.fullscreen ? 0 : kTitleStripHeight;
-  cr->set_source_rgb(kGameAreaGrey, kGameAreaGrey, kGameAreaGrey);
+  SetSourceRgb(cr, kSkinDarkRgb);
   cr->rectangle(0, strip, width, height - strip);
   cr->fill();
   if (!flags_.fullscreen) DrawTitleStrip(cr, strip_images_, width, server_name_);
