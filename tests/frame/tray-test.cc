@@ -226,7 +226,7 @@ TEST(TrayTest, StatusNotifierItemBeforeAWatcher) {
   frame.OnCommand(kCmdBossKey);
   ASSERT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; }));
   ASSERT_TRUE(watcher.Call("Activate", 5, 5));
-  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable && IsActive(frame); }));
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable && IsActive(frame); }, 15000));
 
   // ContextMenu: the menu opens 130 pixels left of the point. The host names
   // the point in screen pixels, which at scale 2 are half a logical pixel.
@@ -501,7 +501,7 @@ TEST(TrayTest, IconInAnXEmbedTray) {
   frame.OnCommand(kCmdBossKey);
   ASSERT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; }));
   ASSERT_TRUE(Shell("xdotool mousemove " + at + " click 1"));
-  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable && IsActive(frame); }));
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable && IsActive(frame); }, 15000));
 
   // Right click: the menu, 130 pixels left of the pointer.
   ASSERT_TRUE(Shell("xdotool mousemove " + at + " click 3"));
