@@ -93,6 +93,14 @@ for f in launcher-first bare-first launcher-later bare-later launcher-install la
   : >"$root/$f"
 done
 
+# As on a desktop where GTK programs have run before (GTK keeps what it has
+# learnt of the display's GL visuals on the root window) and with the
+# libraries read from disk once: one bare view shown and ended first.
+new_home warm-up
+start "$root/warm-up.log" "$bare" "$login_view" about:blank
+wait_for 300 has_mark "$root/warm-up.log" login-page-loaded || { say "the bare view did not start"; exit 1; }
+end_tree "$pid"
+
 # --- start to login page loaded, first start and a later one ---------------
 for i in $(seq "$starts"); do
   for kind in $(order "$i"); do
@@ -123,7 +131,7 @@ game_view_size() {
 }
 play_launcher() {
   new_home launcher-play
-  local log=$root/launcher-play.log window servers p
+  local log=$root/launcher-play.log window servers
   start "$log" "$exe"
   wait_for 300 has_mark "$log" login-page-loaded || { say "no login page"; exit 1; }
   window=$(xdotool search --pid "$pid" --name '^Vaelor登录器$' | head -n1)
@@ -139,14 +147,6 @@ play_launcher() {
   signed_in=$(mark "$log" play-address) loaded=$(mark "$log" game-page-loaded)
   wait_for 300 has_mark_after "$root/site.log" first-frame "$signed_in" || { say "no game frame on screen"; exit 1; }
   on_screen=$(mark_after "$root/site.log" first-frame "$signed_in")
-  if [[ -z $game_view ]]; then
-    # The game host is the frame's child that shows a window of its own.
-    for p in $(tree "$pid"); do
-      [[ $p == "$pid" ]] && continue
-      game_view=$(game_view_size "$p")
-      [[ -n $game_view ]] && break
-    done
-  fi
 }
 # The launcher shows the game in a process of its own, the game host; its
 # floor is a new bare view process from its start to the game page loaded,
@@ -184,6 +184,15 @@ for i in $(seq "$plays"); do
     ms "$signed_in" "$loaded" >>"$root/$kind-click"; echo >>"$root/$kind-click"
     ms "$signed_in" "$on_screen" >>"$root/$kind-onscreen"; echo >>"$root/$kind-onscreen"
     sample_memory "$kind"
+    if [[ $kind == launcher && -z $game_view ]]; then
+      # The game host is the frame's child that shows a window of its own.
+      for p in $(tree "$pid"); do
+        [[ $p == "$pid" ]] && continue
+        game_view=$(game_view_size "$p")
+        [[ -n $game_view ]] && break
+      done
+      [[ -n $game_view ]] || { say "the game host shows no window"; exit 1; }
+    fi
     end_tree "$pid"
   done
   say "play round $i of $plays done"
