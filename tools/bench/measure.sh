@@ -199,9 +199,9 @@ for i in $(seq "$plays"); do
 done
 
 # --- CPU while playing, hidden and minimised --------------------------------
-toplevel() {  # the launcher's frame or the bare view's window
-  if [[ $1 == launcher ]]; then xdotool search --pid "$pid" --name '^Vaelor' | head -n1
-  else xdotool search --pid "$pid" --name '^bare view$' | head -n1; fi
+toplevel() {  # the launcher's frame or the bare view's window, as shown now
+  if [[ $1 == launcher ]]; then xdotool search --onlyvisible --pid "$pid" --name '^Vaelor' | head -n1
+  else xdotool search --onlyvisible --pid "$pid" --name '^bare view$' | head -n1; fi
 }
 for kind in launcher bare; do
   : >"$root/$kind-cpu-playing"; : >"$root/$kind-cpu-hidden"; : >"$root/$kind-cpu-minimised"
@@ -228,6 +228,8 @@ for kind in launcher bare; do
   sleep 2
   xdotool windowminimize --sync "$window" 2>/dev/null || xdotool windowminimize "$window"
   sleep 2
+  xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN ||
+    say "$kind: the window $window ($(xprop -id "$window" WM_NAME _NET_WM_STATE | tr '\n' ' ')) is not minimised"
   cpu "$pid" "$root/$kind-cpu-minimised"
   end_tree "$pid"
 done
