@@ -121,13 +121,13 @@ done
 
 # --- from sign-in to the game: page loaded, first frame on screen ----------
 game_view=""
-# The game view's size: that of the game host's window in the frame.
-game_view_size() {
+# The largest window a process shows: "<id> <width>x<height>", or nothing.
+largest_window() {
   local w size
-  for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+  for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
     size=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*x[0-9]*\).*/\1/p')
-    [[ -n $size ]] && echo "$size"
-  done | sort -t x -k1,1n -k2,2n | tail -n1
+    [[ -n $size ]] && echo "$w $size"
+  done | awk '{ split($2, s, "x"); if (s[1] * s[2] > best) { best = s[1] * s[2]; line = $0 } } END { if (line) print line }'
 }
 play_launcher() {
   new_home launcher-play
@@ -188,7 +188,7 @@ for i in $(seq "$plays"); do
       # The game host is the frame's child that shows a window of its own.
       for p in $(tree "$pid"); do
         [[ $p == "$pid" ]] && continue
-        game_view=$(game_view_size "$p")
+        game_view=$(largest_window "$p" | awk '{ print $2 }')
         [[ -n $game_view ]] && break
       done
       [[ -n $game_view ]] || { say "the game host shows no window"; exit 1; }
@@ -199,15 +199,13 @@ for i in $(seq "$plays"); do
 done
 
 # --- CPU while playing, hidden and minimised --------------------------------
-toplevel() {  # the launcher's frame or the bare view's window, as shown now
-  if [[ $1 == launcher ]]; then xdotool search --onlyvisible --pid "$pid" --name '^Vaelor' | head -n1
-  else xdotool search --onlyvisible --pid "$pid" --name '^bare view$' | head -n1; fi
-}
 for kind in launcher bare; do
   : >"$root/$kind-cpu-playing"; : >"$root/$kind-cpu-hidden"; : >"$root/$kind-cpu-minimised"
   "play_$kind"
   sleep 3
-  window=$(toplevel "$kind")
+  # The launcher's frame or the bare view's window.
+  window=$(largest_window "$pid" | awk '{ print $1 }')
+  [[ -n $window ]] || { say "$kind: no window shown"; exit 1; }
   say "$kind: CPU playing, hidden and minimised, $cpu_seconds s each"
   cpu "$pid" "$root/$kind-cpu-playing"
   # Hidden: the launcher's boss key; the bare view hides its window.
