@@ -2,7 +2,8 @@
 # Builds what the measurements need and prints the launcher's figures against
 # their floors (a bare WebKitGTK window, curl, md5sum, rm -rf) in one table.
 # It runs on its own Xvfb display in a fresh home; close other work first for
-# steady figures. BENCH_STARTS (5) and BENCH_CPU_SECONDS (30) set its length.
+# steady figures. BENCH_STARTS, BENCH_PLAYS and BENCH_DOWNLOADS (7 pairs each),
+# BENCH_SAMPLES (5) and BENCH_CPU_SECONDS (30 per state) set its length.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh >/dev/null

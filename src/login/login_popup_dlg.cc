@@ -10,6 +10,7 @@
 #include "skin/colours.h"
 #include "skin/message_box.h"
 #include "web/first_frame.h"
+#include "web/web_context.h"
 
 namespace qiv {
 namespace {
@@ -97,7 +98,11 @@ CLoginPopupDlg::CLoginPopupDlg(CKestrelLogin* login_window, std::string entry_pa
   web_form_->ActivateInPlace();
   web_form_->set_target_rect(kPageRect);
   page_address_ = LoginPageAddress(entry_page, ExecutableBaseName());
-  web_form_->NavigateTo(page_address_);
+  // The sign-in page is static: drawn without compositing it needs no GL,
+  // and this process, the frame later, does not keep WebKit's GL set up for it.
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(web_form_->web_view()),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  WebContext::StartWithoutGpuProbe([this] { web_form_->NavigateTo(page_address_); });
   // Hidden until the first page has loaded; the artwork's notice shows meanwhile.
   web_form_->MoveControl({});
 

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "config/settings.h"
 #include "platform/debug_log.h"
@@ -120,6 +122,33 @@ WebContext::WebContext()
   const std::string cookie_file = data_folder_ + "cookies.sqlite";
   webkit_cookie_manager_set_persistent_storage(cookies, cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY);
+}
+
+void WebContext::StartWithoutGpuProbe(const std::function<void()>& start) {
+  // WebKit reads these once per process, when it starts its first web
+  // process; naming a render device spares it the EGL display it would open
+  // to ask for one (Mesa with its compiler, some 10 MB of dirty pages).
+  static bool started = false;
+  if (started) {
+    start();
+    return;
+  }
+  started = true;
+  struct Variable {
+    const char* name;
+    const char* value;
+    std::optional<std::string> before;
+  };
+  Variable variables[] = {{"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null", {}},
+                          {"WEBKIT_DISABLE_DMABUF_RENDERER", "1", {}}};
+  for (Variable& variable : variables) {
+    if (const char* before = g_getenv(variable.name)) variable.before = before;
+    else g_setenv(variable.name, variable.value, TRUE);
+  }
+  start();
+  for (const Variable& variable : variables) {
+    if (!variable.before) g_unsetenv(variable.name);
+  }
 }
 
 WebKitCookieManager* WebContext::cookie_manager() const {

@@ -26,6 +26,16 @@ class WebContext {
   static void Release();
   static bool Exists();
 
+  // Runs start, which must start the process's first web page, so that WebKit
+  // does not load GL into this process to find the GPU: for a page drawn
+  // without compositing, in a process that later needs no GL of its own (the
+  // libraries stay mapped for the life of the process). The page's web
+  // process is told to draw without a GPU device and without DMA-BUF buffers.
+  // The environment is as before afterwards, so that processes started from
+  // here later find the GPU. Only the first call does this; later ones just
+  // run start.
+  static void StartWithoutGpuProbe(const std::function<void()>& start);
+
   WebContext(const WebContext&) = delete;
   WebContext& operator=(const WebContext&) = delete;
 

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -349,6 +351,7 @@ TEST_F(DemoSiteTest, BadRequestsGetClientErrorsAndTheSiteCarriesOn) {
       {"broken server name", "GET", "/game/play_gamecode/jorv/?svname=S1%E5%8F", "", form, 400},
       {"version without v", "GET", "/getClientVersion.php?p=qiv&g=jorv", "", form, 400},
       {"version of another game", "GET", "/getClientVersion.php?p=qiv&g=other&v=1", "", form, 404},
+      {"get of the first-frame report", "GET", "/game/first-frame/", "", form, 405},
   };
   for (const auto& bad : cases) {
     Request request;
@@ -373,6 +376,39 @@ TEST_F(DemoSiteTest, BadRequestsGetClientErrorsAndTheSiteCarriesOn) {
 
   EXPECT_TRUE(site_.Running());
   EXPECT_EQ(Fetch(site_.Url(kEntry)).status, 200);
+}
+
+// The game page reports its first frame on screen; the site turns the report
+// into a timing mark on the clock of the launcher's own marks (monotonic).
+TEST_F(DemoSiteTest, FirstFrameReportBecomesATimingMark) {
+  Request play;
+  play.cookie = SignIn("account=demo&password=123456");
+  EXPECT_THAT(Fetch(site_.Url(kPlayS1), play).body, HasSubstr(R"(fetch("/game/first-frame/")"));
+
+  const std::string log = testing::TempDir() + "first-frame-site.log";
+  qiv::test::DemoSiteProcess site(log);
+  ASSERT_TRUE(site.started());
+  const auto microseconds = [] {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+  };
+  const long long before = microseconds();
+  Request report;
+  report.method = "POST";
+  EXPECT_EQ(Fetch(site.Url("/game/first-frame/"), report).status, 204);
+  const long long after = microseconds();
+
+  long long mark = -1;
+  for (int tries = 0; tries < 100 && mark < 0; ++tries) {
+    std::ifstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("mark first-frame ", 0) == 0) mark = std::stoll(line.substr(17));
+    }
+    if (mark < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_GE(mark, before);
+  EXPECT_LE(mark, after);
 }
 
 // Slow clients that send a header byte now and then hold a connection each,

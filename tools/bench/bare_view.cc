@@ -3,12 +3,16 @@
 // It writes the launcher's mark "login-page-loaded" when its first page has
 // loaded, and runs until it is killed. A cookie "name=value" given is set for
 // the page's host first, as the launcher hands its session to the game host.
-//   qiv_bare_view <page> [<cookie>]
+// The view takes the size given (that of the launcher's view it stands for).
+// SIGUSR1 hides the window or shows it again, as the launcher's boss key does.
+//   qiv_bare_view <width>x<height> <page> [<cookie>]
+#include <glib-unix.h>
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -25,10 +29,13 @@ void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: qiv_bare_view <page> [<cookie>]\n");
+  int width = 0, height = 0;
+  if (argc < 3 || std::sscanf(argv[1], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
+    std::fprintf(stderr, "usage: qiv_bare_view <width>x<height> <page> [<cookie>]\n");
     return 2;
   }
+  const char* page = argv[2];
+  const char* cookie_text = argc > 3 ? argv[3] : nullptr;
   gtk_init(nullptr, nullptr);
   bool loaded = false;
 
@@ -43,15 +50,16 @@ int main(int argc, char** argv) {
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "bare view");
-  gtk_window_set_default_size(GTK_WINDOW(window), 1366, 738);
+  gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
   GtkWidget* view = webkit_web_view_new_with_context(context);
+  gtk_widget_set_size_request(view, width, height);
   g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), &loaded);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  if (argc > 2) {
-    const std::string cookie = argv[2];
+  if (cookie_text) {
+    const std::string cookie = cookie_text;
     const auto eq = cookie.find('=');
-    GUri* uri = g_uri_parse(argv[1], G_URI_FLAGS_NONE, nullptr);
+    GUri* uri = g_uri_parse(page, G_URI_FLAGS_NONE, nullptr);
     if (eq != std::string::npos && uri && g_uri_get_host(uri)) {
       SoupCookie* jar_cookie = soup_cookie_new(cookie.substr(0, eq).c_str(), cookie.substr(eq + 1).c_str(),
                                                g_uri_get_host(uri), "/", -1);
@@ -65,7 +73,15 @@ int main(int argc, char** argv) {
     }
     if (uri) g_uri_unref(uri);
   }
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+  g_unix_signal_add(
+      SIGUSR1,
+      [](gpointer window) -> gboolean {
+        if (gtk_widget_get_visible(GTK_WIDGET(window))) gtk_widget_hide(GTK_WIDGET(window));
+        else gtk_widget_show(GTK_WIDGET(window));
+        return G_SOURCE_CONTINUE;
+      },
+      window);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), page);
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

@@ -1,9 +1,13 @@
 // Prints how the update's download and digest compare with curl and md5sum on
 // the same file over loopback: wall time, throughput and peak memory of each,
 // for two file sizes, so that memory can be seen not to grow with the file.
-// Each figure is the median of three runs; each run of the update's download
-// also prints its own time to the last byte (the transfer alone).
+// Every figure is a whole program from exec to exit: the update's download
+// (with its digest and signature check) and FileMd5 run as this program in
+// a mode of its own, so both sides pay the same start. The two sides take
+// turns going first. Each run prints a line "<name> (runs)", then the median
+// of each a line "<name>". BENCH_RUNS (3) sets the number of pairs.
 //   update_bench [MiB ...]   (default: 10 100)
+//   update_bench --download <address>  |  --md5 <file>   (one run, for the above)
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,11 +69,20 @@ Run Command(std::vector<std::string> args, const std::string& output = "/dev/nul
   });
 }
 
-// The median of three runs, by time.
-Run Median(const std::function<Run()>& run) {
-  std::vector<Run> runs{run(), run(), run()};
+// The update's own download of address into the data folder, as the launcher
+// runs it: true when it has been checked and handed over.
+bool Download(const std::string& address) {
+  qiv::CUpdateModule module("/bench.tmp", "/qiv/jorv/");
+  bool handed_over = false;
+  module.set_running_version("1.0.1.0");
+  module.set_hand_over([&](int, const std::string&) { return handed_over = true; });
+  module.DownloadUpdate(address);
+  return handed_over;
+}
+
+Run MedianOf(std::vector<Run> runs) {
   std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
-  return runs[1];
+  return runs[(runs.size() - 1) / 2];
 }
 
 void Print(const char* what, const Run& run, double mib) {
@@ -79,9 +93,14 @@ void Print(const char* what, const Run& run, double mib) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--download") return Download(argv[2]) ? 0 : 1;
+  if (argc == 3 && std::string(argv[1]) == "--md5") return qiv::FileMd5(argv[2]).size() == 32 ? 0 : 1;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {10, 100};
+  const char* runs_text = std::getenv("BENCH_RUNS");
+  const int pairs = std::max(1, runs_text ? std::atoi(runs_text) : 3);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
 
   const fs::path root = fs::temp_directory_path() / ("qiv-update-bench-" + std::to_string(getpid()));
   fs::create_directories(root / "data");
@@ -128,29 +147,26 @@ int main(int argc, char** argv) {
 
     std::printf("%d MiB over loopback\n", mib);
     const fs::path copy = root / "curl-copy";
-    Print("curl", Median([&] { return Command({"curl", "-s", "-o", copy.string(), url}); }), mib);
-    const Run ours = Median([&] { return InChild([&] {
-      qiv::CUpdateModule module("/bench.tmp", "/qiv/jorv/");
-      const auto start = Clock::now();
-      bool whole = false;
-      module.set_progress([&](std::uint64_t bytes, std::uint64_t total) {
-        if (bytes == total && !whole) {
-          whole = true;
-          std::printf("  %-34s %7.3f s %8.1f MiB/s\n", "update download (transfer)",
-                      std::chrono::duration<double>(Clock::now() - start).count(),
-                      mib / std::chrono::duration<double>(Clock::now() - start).count());
-          std::fflush(stdout);
+    struct Side {
+      const char* name;
+      std::vector<std::string> command;
+      std::vector<Run> runs;
+    };
+    std::vector<std::array<Side, 2>> contests{
+        {Side{"curl", {"curl", "-s", "-o", copy.string(), url}, {}},
+         Side{"update download", {self, "--download", url}, {}}},
+        {Side{"md5sum", {"md5sum", file.string()}, {}}, Side{"FileMd5", {self, "--md5", file.string()}, {}}},
+    };
+    for (auto& sides : contests) {
+      for (int i = 0; i < pairs; ++i) {
+        for (int k = 0; k < 2; ++k) {
+          Side& side = sides[(i + k) % 2];
+          side.runs.push_back(Command(side.command));
+          Print((std::string(side.name) + " (runs)").c_str(), side.runs.back(), mib);
         }
-      });
-      bool handed_over = false;
-      module.set_running_version("1.0.1.0");
-      module.set_hand_over([&](int, const std::string&) { return handed_over = true; });
-      module.DownloadUpdate(url);
-      return handed_over;
-    }); });
-    Print("update download (+md5, signature)", ours, mib);
-    Print("md5sum", Median([&] { return Command({"md5sum", file.string()}); }), mib);
-    Print("FileMd5", Median([&] { return InChild([&] { return qiv::FileMd5(file.string()).size() == 32; }); }), mib);
+      }
+      for (const Side& side : sides) Print(side.name, MedianOf(side.runs), mib);
+    }
 
     kill(site_pid, SIGTERM);
     waitpid(site_pid, nullptr, 0);

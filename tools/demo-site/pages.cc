@@ -62,7 +62,7 @@ constexpr std::string_view kFieldScript = R"JS(<script>
 (function () {
   var c = document.getElementById("field"), g = c.getContext("2d");
   var W = c.width, H = c.height, ground = 300, score = 0, shown = document.getElementById("score");
-  var hero = { x: 400, to: 400, face: 1, step: 0 }, wisps = [], sparks = [], stars = [], frame = 0, last = 0;
+  var hero = { x: 400, to: 400, face: 1, step: 0 }, wisps = [], sparks = [], stars = [], frame = 0, last = 0, drawn = 0;
   for (var i = 0; i < 70; i++) stars.push([Math.random() * W, Math.random() * 200, Math.random() * 6]);
   function wisp() { return { x: 60 + Math.random() * (W - 120), y: 150 + Math.random() * 110, t: Math.random() * 6 }; }
   for (i = 0; i < 4; i++) wisps.push(wisp());
@@ -101,6 +101,9 @@ constexpr std::string_view kFieldScript = R"JS(<script>
   function draw(now) {
     var dt = last ? Math.min((now - last) / 1000, 0.05) : 0, t = now / 1000;
     last = now;
+    // The second callback comes once the first frame has been presented: the
+    // site hears when the game was first on screen.
+    if (++drawn == 2) fetch("/game/first-frame/", { method: "POST" }).catch(function () {});
     var sky = g.createLinearGradient(0, 0, 0, H);
     sky.addColorStop(0, "#0e0b16"); sky.addColorStop(0.6, "#2a1826"); sky.addColorStop(1, "#3a1e10");
     g.fillStyle = sky; g.fillRect(0, 0, W, H);

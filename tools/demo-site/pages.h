@@ -17,6 +17,8 @@ inline constexpr std::string_view kTopUpPath = "/pay/jorv/";
 inline constexpr std::string_view kStylePath = "/static/vaelor.css";
 inline constexpr std::string_view kCrestPath = "/static/crest.svg";
 inline constexpr std::string_view kVersionPath = "/getClientVersion.php";
+// The game page tells it here when its first frame is drawn (for timing).
+inline constexpr std::string_view kFirstFramePath = "/game/first-frame/";
 
 struct GameServer {
   std::string_view name;

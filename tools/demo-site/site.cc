@@ -93,6 +93,7 @@ const Site::Route Site::kRoutes[] = {
     {kStylePath, "GET", &Site::Style},
     {kCrestPath, "GET", &Site::Crest},
     {kVersionPath, "GET", &Site::Version},
+    {kFirstFramePath, "POST", &Site::FirstFrame},
     {kOfferPath, "GET", &Site::OfferedBuild},
     {kOfferSignaturePath, "GET", &Site::OfferedSignature},
 };
@@ -262,6 +263,14 @@ void Site::Version(const httplib::Request& request, httplib::Response& response)
     return response.set_content(address, "text/plain; charset=utf-8");
   }
   response.set_content("0", "text/plain; charset=utf-8");
+}
+
+// A timing mark on the clock of the launcher's own marks.
+void Site::FirstFrame(const httplib::Request&, httplib::Response& response) {
+  const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  std::fprintf(stderr, "mark first-frame %lld\n", static_cast<long long>(now.count()));
+  response.status = 204;
 }
 
 // The build is streamed from its file, at the offer's pace when it has one.
