@@ -2,12 +2,15 @@
 
 #include <glib.h>
 
+#include <utility>
+
 #include "platform/debug_log.h"
 
 namespace qiv {
 namespace {
 
 constexpr const char* kClickHandlerName = "qivClick";
+constexpr const char* kBlankPage = "about:blank";
 
 // Runs in the page's top frame from the document's start. Walks from the
 // clicked element up to the nearest "a" and posts its href, made absolute
@@ -65,7 +68,18 @@ CMyHtmlView::CMyHtmlView(Gtk::Fixed* host) : host_(host), events_(std::make_uniq
                    nullptr);
 }
 
+void CMyHtmlView::LoadBlankThen(std::function<void()> loaded) {
+  blank_loaded_ = std::move(loaded);
+  NavigateTo(kBlankPage);
+}
+
 void CMyHtmlView::OnPageComplete(std::string url) {
+  // The blank page of a host that waits is no game page.
+  if (url == kBlankPage) {
+    g_debug("page complete: %s", url.c_str());
+    if (auto loaded = std::exchange(blank_loaded_, {})) loaded();
+    return;
+  }
   DebugMark("game-page-loaded");
   g_debug("page complete: %s", url.c_str());
 }
