@@ -14,6 +14,7 @@
 #include "host/game_host_start.h"
 #include "host/game_wnd_dlg.h"
 #include "platform/clean_folder.h"
+#include "platform/debug_log.h"
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "web/web_context.h"
@@ -128,6 +129,7 @@ void GameHostStarter::EndEarly() {
 }
 
 void GameHostStarter::Start(WindowId frame_window, const std::string& game_url, std::function<void()> ended) {
+  DebugMark("game-host-start");
   if (!cookie_text_) cookie_text_ = WebContext::Default().CookieText(CookieUrl());
   {
     std::lock_guard lock(running_->mutex);

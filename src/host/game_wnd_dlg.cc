@@ -113,11 +113,15 @@ void CGameWndDlg::OnSignIn(WindowId frame_window) {
     OnClose();
     return;
   }
+  DebugMark("early-host-sign-in");
   frame_window_ = frame_window;
   game_url_ = hand_over->game_url;
   // The cookies are in the store before the game page is asked for.
   WebContext::Default().SetCookiesThen(CookieUrl(), CookiePiecesToSet(hand_over->cookie_text, ""),
-                                       [this] { NavigateToGame(); });
+                                       [this] {
+                                         DebugMark("early-host-cookies-set");
+                                         NavigateToGame();
+                                       });
   Glib::signal_idle().connect_once(sigc::mem_fun(*this, &CGameWndDlg::AttachToFrame), Glib::PRIORITY_HIGH);
 }
 
