@@ -20,6 +20,8 @@ keys() { xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true; xdotoo
 early_host() { early=$(pgrep -P "$pid" -f -- ' -frameWnd=[0-9]+ -earlyHost=$' | head -n1) && [[ -n $early ]]; }
 line_host() { pgrep -P "$pid" -f -- ' -frameWnd=[0-9]+ -gameurl=' | head -n1 || true; }
 gone() { ! kill -0 "$1" 2>/dev/null || [[ $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) == Z ]]; }
+# The early host and WebKit's processes under it are all gone.
+all_gone() { local p; for p in "$@"; do gone "$p" || return 1; done; }
 play="page complete: http://127.0.0.1:$port/game/play_gamecode/jorv/?svname=S1"
 signed_in="page title: Vaelor · S1双线"
 
@@ -32,6 +34,8 @@ start_launcher() {
   wait_for 300 logged "mark early-host-ready" || fail "the early host did not get ready"
   early_host || fail "no early host beside the login"
   pids+=($early)
+  webkit=$(pgrep -P "$early" | tr '\n' ' ')
+  [[ -n $webkit ]] || fail "the early host runs no WebKit process"
 }
 
 sign_in() {
@@ -93,6 +97,7 @@ wait_for 50 gone "$early" || fail "the early host outlived its launcher"
 # Killed before sign-in: the command line's host shows the game instead.
 start_launcher
 kill -KILL "$early"
+wait_for 50 all_gone $webkit || fail "WebKit's processes outlived the killed early host"
 sign_in
 wait_for 300 logged "$play" || fail "no game page after the early host was killed"
 wait_for 50 logged "$signed_in" || fail "the game page is not signed in after the early host was killed"
@@ -108,10 +113,10 @@ wait_for 50 bash -c "[[ -n \$(xdotool search --onlyvisible --pid $pid 2>/dev/nul
 box=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v "^$window\$" | head -n1)
 xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1 || true
 wait_for 50 gone "$pid" || fail "the close prompt did not end the launcher"
-wait_for 50 gone "$early" || fail "the early host outlived the launcher closed at the login window"
+wait_for 50 all_gone "$early" $webkit || fail "the early host outlived the launcher closed at the login window"
 start_launcher
 kill -KILL "$pid"
-wait_for 50 gone "$early" || fail "the early host outlived the killed launcher"
+wait_for 50 all_gone "$early" $webkit || fail "the early host outlived the killed launcher"
 
 no_toolkit_warnings "$log"
 echo "early host: ready unseen and clean, game at sign-in, fallback when killed, ends with the launcher"
