@@ -139,8 +139,10 @@ void CGameWndDlg::OnEmbedded() {
   if (Gtk::Widget* page = view_->FindDocumentWindow()) page->grab_focus();
 }
 
+// A host that waits for the sign-in has no game address yet: a reload then
+// leaves its blank page alone.
 void CGameWndDlg::NavigateToGame() {
-  if (view_) view_->NavigateTo(TrimmedAddress(game_url_));
+  if (view_ && !waiting_sign_in_) view_->NavigateTo(TrimmedAddress(game_url_));
 }
 
 void CGameWndDlg::FitView() {
