@@ -47,6 +47,7 @@ int ProcessRoles::RunGameHost(const HostParams& params) {
     return 1;
   }
   UseGameHostWebData();
+  if (params.early) return RunEarlyGameHostWindow(params);
   ImportCookieText(handed_over_cookies_);
   return RunGameHostWindow(params);
 }
@@ -73,8 +74,11 @@ int ProcessRoles::RunLauncher() {
   };
   // Sign-in comes first. The login window also installs or repairs the
   // launcher before it shows, and runs the self-update at its first page.
-  hooks.run_login = [] {
+  hooks.run_login = [host_starter] {
     LoginOptions options;
+    // The game host gets ready while the player signs in; not before the
+    // page shows, so that it takes nothing from the login's own start.
+    options.page_shown = [host_starter] { host_starter->StartEarly(); };
     options.run_update = [](const UpdateProgress& progress) { RunUpdate(progress); };
     CKestrelLogin login(std::move(options));
     login.DoModal();

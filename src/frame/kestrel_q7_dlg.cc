@@ -578,6 +578,9 @@ void CKestrel_Q7Dlg::Impl::EndDialog(int code) {
 void CKestrel_Q7Dlg::Impl::OnHostMessage(long message, long wparam, long /*lparam*/) {
   if (message != kWmHostAttached) return;
   host_window_ = static_cast<WindowId>(wparam);
+  // A host started on the command line is in the socket already; an early
+  // host waits outside for the frame to take it in.
+  if (!socket_.get_plug_window()) socket_.add_id(host_window_);
   notice_.Show(HostNoticeKind::kNone);
   // A host starts shown; one that arrives while the frame is away hears so.
   host_shown_ = true;

@@ -1,5 +1,7 @@
 #include "host/cookie_hand_over.h"
 
+#include <charconv>
+
 #include "platform/folders.h"
 #include "platform/private_file.h"
 
@@ -31,6 +33,35 @@ std::string TakeHandedOverCookies() {
   const auto path = HandOverFilePath();
   if (!path) return {};
   return TakeFirstLine(*path, kMaxHandOverBytes).value_or(std::string());
+}
+
+std::optional<std::string> EarlyHandOverFilePath(int host_pid) {
+  const auto folder = TempFolder();
+  if (!folder || host_pid <= 0) return std::nullopt;
+  return *folder + "tarnix_qiv_early_" + std::to_string(host_pid) + ".tmp";
+}
+
+// "<bytes of the address> <address><cookie text>": the address is taken by
+// its length, so no character of it can end it early.
+bool WriteEarlyHandOver(const std::string& path, const EarlyHandOver& hand_over) {
+  if (hand_over.game_url.find('\n') != std::string::npos || hand_over.cookie_text.find('\n') != std::string::npos) {
+    return false;
+  }
+  return WritePrivateFile(path, std::to_string(hand_over.game_url.size()) + " " + hand_over.game_url +
+                                    hand_over.cookie_text);
+}
+
+std::optional<EarlyHandOver> TakeEarlyHandOver(const std::string& path) {
+  const auto line = TakeFirstLine(path, 2 * kMaxHandOverBytes);
+  if (!line) return std::nullopt;
+  const std::size_t space = line->find(' ');
+  if (space == std::string::npos || space == 0) return std::nullopt;
+  std::size_t length = 0;
+  const auto [end, error] = std::from_chars(line->data(), line->data() + space, length);
+  if (error != std::errc() || end != line->data() + space || length == 0 || length > line->size() - space - 1) {
+    return std::nullopt;
+  }
+  return EarlyHandOver{line->substr(space + 1, length), line->substr(space + 1 + length)};
 }
 
 std::vector<std::string> CookiePiecesToSet(std::string_view handed_over, std::string_view existing) {

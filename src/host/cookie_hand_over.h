@@ -22,6 +22,23 @@ std::optional<std::string> HandOverFilePath();
 // file was written (also for an empty text).
 bool WriteHandOverFile(const std::string& path, const std::string& cookie_text);
 
+// The hand-over file of one early game host (named by its pid, so that two
+// launchers never share it): the game address and the cookie text, on one
+// line. Nothing without a private temporary folder.
+std::optional<std::string> EarlyHandOverFilePath(int host_pid);
+
+struct EarlyHandOver {
+  std::string game_url;
+  std::string cookie_text;
+};
+
+// Writes an early host's hand-over file; true when it was written.
+bool WriteEarlyHandOver(const std::string& path, const EarlyHandOver& hand_over);
+
+// Reads an early host's hand-over file and deletes it. Nothing when there is
+// no such file or its text is not one that WriteEarlyHandOver wrote.
+std::optional<EarlyHandOver> TakeEarlyHandOver(const std::string& path);
+
 // The host's side: reads the file's first line and deletes the file. Empty
 // when there is no folder, no file or no text.
 std::string TakeHandedOverCookies();

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 #include <glibmm/main.h>
+#include <gdk/gdk.h>
 
 #include <cstdint>
 #include <mutex>
@@ -13,6 +14,8 @@
 #include "host/game_host_start.h"
 #include "host/game_wnd_dlg.h"
 #include "platform/clean_folder.h"
+#include "platform/debug_log.h"
+#include "platform/folders.h"
 #include "platform/process.h"
 #include "web/web_context.h"
 
@@ -22,6 +25,15 @@ namespace qiv {
 struct GameHostStarter::Running {
   std::mutex mutex;
   int pid = 0;
+};
+
+// Main thread only.
+struct GameHostStarter::Early {
+  std::shared_ptr<Running> running;
+  int pid = 0;             // 0 once it has ended
+  WindowId window = 0;     // where kWmHostSignIn goes; 0 until it is ready
+  bool handed = false;     // it has the session and is the frame's host
+  std::function<void()> ended;
 };
 
 namespace {
@@ -46,14 +58,84 @@ void RunHostEnd(std::unique_ptr<HostEnd> end) {
 GameHostStarter::GameHostStarter(std::string program)
     : program_(std::move(program)), running_(std::make_shared<Running>()) {}
 
-GameHostStarter::~GameHostStarter() = default;
+GameHostStarter::~GameHostStarter() {
+  EndEarly();
+  anchor_messages_.reset();
+  if (anchor_) gdk_window_destroy(anchor_);
+}
+
+void GameHostStarter::StartEarly() {
+  if (early_) return;
+  GdkWindowAttr attributes{};
+  attributes.wclass = GDK_INPUT_ONLY;
+  attributes.window_type = GDK_WINDOW_TOPLEVEL;
+  attributes.width = attributes.height = 1;
+  attributes.override_redirect = TRUE;
+  anchor_ = gdk_window_new(nullptr, &attributes, GDK_WA_NOREDIR);
+  early_ = std::make_shared<Early>();
+  early_->running = running_;
+  anchor_messages_ = std::make_unique<WindowMessageReceiver>(
+      anchor_, [early = early_](long message, long wparam, long) {
+        if (message != kWmHostReady || early->pid <= 0 || early->handed) return;
+        early->window = static_cast<WindowId>(wparam);
+      });
+  // The host must find the window the moment it starts.
+  gdk_display_sync(gdk_window_get_display(anchor_));
+  const int pid =
+      StartProcess(BuildEarlyHostCommandLine(program_, static_cast<std::int32_t>(WindowIdOf(anchor_))));
+  if (pid <= 0) return;
+  early_->pid = pid;
+  g_child_watch_add(
+      pid,
+      [](GPid child, gint, gpointer data) {
+        g_spawn_close_pid(child);
+        const std::unique_ptr<std::shared_ptr<Early>> held(static_cast<std::shared_ptr<Early>*>(data));
+        Early& early = **held;
+        early.pid = 0;
+        early.window = 0;
+        if (early.handed) RunHostEnd(std::make_unique<HostEnd>(HostEnd{early.running, child, early.ended}));
+      },
+      new std::shared_ptr<Early>(early_));
+}
+
+// The host has its window ready and takes the file before it acknowledges;
+// it does the rest from its own main loop. A host that does not answer is
+// ended, and the command line's start follows.
+bool GameHostStarter::HandOverToEarly(WindowId frame_window, const std::string& game_url,
+                                      std::function<void()>& ended) {
+  if (!early_ || early_->handed || early_->pid <= 0) return false;
+  if (early_->window != 0) {
+    const auto path = EarlyHandOverFilePath(early_->pid);
+    if (path && WriteEarlyHandOver(*path, {game_url, *cookie_text_}) &&
+        SendWindowMessage(early_->window, kWmHostSignIn, static_cast<long>(frame_window), 0)) {
+      early_->handed = true;
+      early_->ended = std::move(ended);
+      std::lock_guard lock(running_->mutex);
+      running_->pid = early_->pid;
+      return true;
+    }
+    if (path) RemoveFile(*path);
+  }
+  g_debug("early game host not ready at sign-in");
+  EndEarly();
+  return false;
+}
+
+// An early host that never got the session ends with the launcher.
+void GameHostStarter::EndEarly() {
+  if (!early_ || early_->handed || early_->pid <= 0) return;
+  EndProcess(early_->pid);
+  early_->pid = 0;
+}
 
 void GameHostStarter::Start(WindowId frame_window, const std::string& game_url, std::function<void()> ended) {
+  DebugMark("game-host-start");
   if (!cookie_text_) cookie_text_ = WebContext::Default().CookieText(CookieUrl());
   {
     std::lock_guard lock(running_->mutex);
     if (running_->pid > 0) EndProcess(running_->pid);
   }
+  if (HandOverToEarly(frame_window, game_url, ended)) return;
   GameHostStart start;
   start.program = program_;
   start.frame_window = static_cast<std::int32_t>(frame_window);
@@ -100,6 +182,14 @@ void ImportCookieText(const std::string& handed_over) {
   WebContext& web = WebContext::Default();
   const std::string url = CookieUrl();
   for (const std::string& piece : CookiePiecesToSet(handed_over, web.CookieText(url))) web.SetCookie(url, piece);
+}
+
+int RunEarlyGameHostWindow(const HostParams& params) {
+  const auto loop = Glib::MainLoop::create();
+  CGameWndDlg dialog(0, std::string(), [loop] { loop->quit(); });
+  dialog.WaitForSignIn(static_cast<WindowId>(static_cast<std::uint32_t>(params.frame_window)));
+  loop->run();
+  return 0;
 }
 
 int RunGameHostWindow(const HostParams& params) {

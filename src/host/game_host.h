@@ -15,7 +15,9 @@ namespace qiv {
 // cookies of the cookie address (on the main thread, where the web context
 // lives) and keeps that text in memory only: the launcher lets its web
 // context go once the first host has the session, and a host started again
-// later must hold the same session.
+// later must hold the same session. An early host, started while the login
+// shows, becomes the first host when it is ready by then; otherwise the
+// command line's start takes its place. Main thread only.
 class GameHostStarter {
  public:
   explicit GameHostStarter(std::string program);
@@ -23,19 +25,34 @@ class GameHostStarter {
   GameHostStarter(const GameHostStarter&) = delete;
   GameHostStarter& operator=(const GameHostStarter&) = delete;
 
-  // Writes the hand-over file and starts the host on a short-lived thread of
-  // its own. ended runs on the main loop once that host's process has ended
+  // Starts the early host: it readies its view on about:blank, shows
+  // nothing, and ends with this launcher (its window, which the host
+  // watches, goes with the process however it ends).
+  void StartEarly();
+
+  // Hands the game address and the cookies to the early host when it is
+  // ready; otherwise writes the hand-over file and starts the host of the
+  // command line on a short-lived thread of its own. ended runs on the main loop once that host's process has ended
   // (at once when it could not be started). A host this starter started
   // earlier and that still runs is ended first: one frame, one host.
   void Start(WindowId frame_window, const std::string& game_url, std::function<void()> ended);
 
   // The latest host's process, shared with its starter thread and its watch.
   struct Running;
+  // The early host, shared with its watch.
+  struct Early;
 
  private:
+  bool HandOverToEarly(WindowId frame_window, const std::string& game_url, std::function<void()>& ended);
+  void EndEarly();
+
   std::string program_;
   std::optional<std::string> cookie_text_;
   std::shared_ptr<Running> running_;
+  std::shared_ptr<Early> early_;
+  // The launcher's window that the early host reports to and watches.
+  GdkWindow* anchor_ = nullptr;
+  std::unique_ptr<WindowMessageReceiver> anchor_messages_;
 };
 
 // Host side, before any web view exists: the host keeps its website data
@@ -50,5 +67,9 @@ void ImportCookieText(const std::string& handed_over);
 // Runs the game host's window inside the frame until WM_CLOSE. Returns the
 // exit code.
 int RunGameHostWindow(const HostParams& params);
+
+// Runs an early game host, which waits for the sign-in beside the launcher
+// whose window params names, until WM_CLOSE. Returns the exit code.
+int RunEarlyGameHostWindow(const HostParams& params);
 
 }  // namespace qiv

@@ -12,6 +12,7 @@ namespace {
 constexpr std::string_view kFrameFlag = "-frameWnd=";
 constexpr std::string_view kUrlFlag = "-gameurl=";
 constexpr std::string_view kCookieFlag = "-spCookie=";
+constexpr std::string_view kEarlyTail = " -earlyHost=";
 
 // The C library's decimal conversion, kept to the 32 bits a handle travels in:
 // out-of-range numbers saturate as they do where long has 32 bits.
@@ -33,6 +34,12 @@ std::string BuildHostCommandLine(const std::string& program, std::int32_t frame_
   return line;
 }
 
+std::string BuildEarlyHostCommandLine(const std::string& program, std::int32_t launcher_window) {
+  std::string line = "\"" + program + "\" ";
+  line.append(kFrameFlag).append(std::to_string(launcher_window)).append(kEarlyTail);
+  return line;
+}
+
 HostParams ParseHostParams(std::string_view command_line) {
   HostParams params;
   std::string_view rest = command_line;
@@ -42,6 +49,7 @@ HostParams ParseHostParams(std::string_view command_line) {
     if (const auto space = rest.find(' '); space != std::string_view::npos) {
       params.frame_window = ParseHandle(rest.substr(0, space));
       rest = rest.substr(space);
+      params.early = rest == kEarlyTail;
     }
   }
 

@@ -12,16 +12,23 @@ namespace qiv {
 std::string BuildHostCommandLine(const std::string& program, std::int32_t frame_window, const std::string& game_url,
                                  bool cookie_marker);
 
+// The command line of an early game host, started before sign-in:
+// "<program>" -frameWnd=<launcher window> -earlyHost=. It watches the
+// launcher's window instead of a frame and waits there for the sign-in.
+std::string BuildEarlyHostCommandLine(const std::string& program, std::int32_t launcher_window);
+
 // What a game host is told on its command line.
 struct HostParams {
   std::int32_t frame_window = 0;  // 0: absent or not a number
   std::string game_url;           // verbatim, with any trailing space kept
   bool cookie_marker = false;     // "-spCookie=" present
+  bool early = false;             // nothing after the handle but " -earlyHost="
 };
 
 // Reads "-frameWnd=", "-gameurl=" and "-spCookie=" from the raw command line.
 // Searches are case-sensitive and find the first occurrence; "-gameurl=" and
-// "-spCookie=" are only looked for after the frame handle.
+// "-spCookie=" are only looked for after the frame handle. An early host's
+// line has no game address, so no address can make a host an early one.
 HostParams ParseHostParams(std::string_view command_line);
 
 // What the launcher's starter thread needs, all taken on the main thread

@@ -6,6 +6,10 @@
 #include <chrono>
 #include <thread>
 
+#include <glibmm/main.h>
+
+#include "config/product_strings.h"
+#include "host/cookie_hand_over.h"
 #include "host/my_html_view.h"
 #include "platform/debug_log.h"
 #include "platform/process.h"
@@ -57,14 +61,22 @@ WindowId CGameWndDlg::window_id() {
   return get_realized() ? WindowIdOf(get_window()->gobj()) : 0;
 }
 
-void CGameWndDlg::OnInitDialog() {
+void CGameWndDlg::ListenForMessages() {
   realize();
   messages_ = std::make_unique<WindowMessageReceiver>(
       get_window()->gobj(), [this](long message, long wparam, long lparam) { OnMessage(message, wparam, lparam); });
+}
+
+void CGameWndDlg::CreateView() {
+  view_ = std::make_unique<CMyHtmlView>(&canvas_);
+  view_->ActivateInPlace();
+}
+
+void CGameWndDlg::OnInitDialog() {
+  ListenForMessages();
   // A frame that is already gone gets no window; the watcher ends the host.
   if (frame_window_ != 0 && WindowExists(frame_window_)) {
-    view_ = std::make_unique<CMyHtmlView>(&canvas_);
-    view_->ActivateInPlace();
+    CreateView();
     NavigateToGame();
     show();
     FitView();
@@ -76,8 +88,72 @@ void CGameWndDlg::OnInitDialog() {
   StartFrameWatcher(frame_window_, window_id());
 }
 
+void CGameWndDlg::WaitForSignIn(WindowId launcher_window) {
+  // Unembedded, the window is a toplevel that is never shown; the frame
+  // takes it in at sign-in and it shows from there.
+  ListenForMessages();
+  signal_embedded().connect(sigc::mem_fun(*this, &CGameWndDlg::OnEmbedded));
+  CreateView();
+  waiting_sign_in_ = true;
+  // Ready once the store is empty and the blank page has loaded, in either order.
+  auto left = std::make_shared<int>(2);
+  auto one_done = [this, left, launcher_window] {
+    if (--*left > 0) return;
+    get_display()->sync();
+    DebugMark("early-host-ready");
+    PostWindowMessage(launcher_window, kWmHostReady, static_cast<long>(window_id()), 0);
+  };
+  // Cookies kept on disk from an earlier run may belong to another account;
+  // this host holds only what the sign-in hands it.
+  WebContext::Default().ClearCookiesThen(one_done);
+  view_->LoadBlankThen(one_done);
+  StartFrameWatcher(launcher_window, window_id());
+}
+
+// Takes the hand-over file while the launcher waits for the acknowledgement;
+// the rest follows from the main loop, so the launcher is not held meanwhile.
+void CGameWndDlg::OnSignIn(WindowId frame_window) {
+  if (!waiting_sign_in_ || frame_window == 0) return;
+  waiting_sign_in_ = false;
+  const auto path = EarlyHandOverFilePath(CurrentProcessId());
+  const auto hand_over = path ? TakeEarlyHandOver(*path) : std::nullopt;
+  if (!hand_over) {
+    // Without the address there is no game to show; the launcher sees this
+    // host end and starts one of the command line.
+    g_debug("early game host: no hand-over");
+    OnClose();
+    return;
+  }
+  DebugMark("early-host-sign-in");
+  frame_window_ = frame_window;
+  game_url_ = hand_over->game_url;
+  // The cookies are in the store before the game page is asked for.
+  WebContext::Default().SetCookiesThen(CookieUrl(), CookiePiecesToSet(hand_over->cookie_text, ""),
+                                       [this] {
+                                         DebugMark("early-host-cookies-set");
+                                         NavigateToGame();
+                                       });
+  Glib::signal_idle().connect_once(sigc::mem_fun(*this, &CGameWndDlg::AttachToFrame), Glib::PRIORITY_HIGH);
+}
+
+// The frame takes the window into its socket when it hears of it.
+void CGameWndDlg::AttachToFrame() {
+  if (!WindowExists(frame_window_)) return;
+  SendWindowMessage(frame_window_, kWmHostAttached, static_cast<long>(window_id()), 0);
+  StartFrameWatcher(frame_window_, window_id());
+}
+
+void CGameWndDlg::OnEmbedded() {
+  if (!view_) return;
+  show();
+  FitView();
+  if (Gtk::Widget* page = view_->FindDocumentWindow()) page->grab_focus();
+}
+
+// A host that waits for the sign-in has no game address yet: a reload then
+// leaves its blank page alone.
 void CGameWndDlg::NavigateToGame() {
-  if (view_) view_->NavigateTo(TrimmedAddress(game_url_));
+  if (view_ && !waiting_sign_in_) view_->NavigateTo(TrimmedAddress(game_url_));
 }
 
 void CGameWndDlg::FitView() {
@@ -95,6 +171,7 @@ void CGameWndDlg::OnMessage(long message, long wparam, long /*lparam*/) {
     case kWmHostLayout: OnHostLayout(wparam); break;
     case kWmHostClearCaches: ClearCaches(); break;
     case kWmHostVisibility: ShowPage(wparam != 0); break;
+    case kWmHostSignIn: OnSignIn(static_cast<WindowId>(wparam)); break;
     default: break;
   }
 }

@@ -28,6 +28,15 @@ class CGameWndDlg : public Gtk::Plug {
   // frame, announces it to the frame and starts watching the frame.
   void OnInitDialog();
 
+  // The early host's start, before sign-in: the view waits on about:blank
+  // with a cookie store emptied of earlier sessions, in a window that no
+  // frame holds and nobody sees. Once both are ready it says so to the
+  // launcher's window, which it watches as a host watches its frame. At
+  // sign-in (kWmHostSignIn) it takes the game address and the session's
+  // cookies from its hand-over file, opens the game and is taken into the
+  // frame.
+  void WaitForSignIn(WindowId launcher_window);
+
   // The X window the frame sends its messages to; 0 before OnInitDialog.
   WindowId window_id();
   CMyHtmlView* view() const { return view_.get(); }
@@ -47,6 +56,11 @@ class CGameWndDlg : public Gtk::Plug {
   };
 
   void OnMessage(long message, long wparam, long lparam);
+  void ListenForMessages();
+  void CreateView();
+  void OnSignIn(WindowId frame_window);
+  void AttachToFrame();
+  void OnEmbedded();
   void OnClose();
   void OnHostLayout(long wparam);
   void ClearCaches();
@@ -56,6 +70,7 @@ class CGameWndDlg : public Gtk::Plug {
 
   std::unique_ptr<CMyHtmlView> view_;
   bool page_hidden_ = false;
+  bool waiting_sign_in_ = false;
   WindowId frame_window_;
   std::string game_url_;
   std::function<void()> quit_;

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <utility>
+
 #include "platform/debug_log.h"
 #include "skin/colours.h"
 #include "web/first_frame.h"
@@ -10,6 +12,7 @@ namespace qiv {
 namespace {
 
 constexpr const char* kClickHandlerName = "qivClick";
+constexpr const char* kBlankPage = "about:blank";
 
 // Runs in the page's top frame from the document's start. Walks from the
 // clicked element up to the nearest "a" and posts its href, made absolute
@@ -69,7 +72,18 @@ CMyHtmlView::CMyHtmlView(Gtk::Fixed* host) : host_(host), events_(std::make_uniq
                    nullptr);
 }
 
+void CMyHtmlView::LoadBlankThen(std::function<void()> loaded) {
+  blank_loaded_ = std::move(loaded);
+  NavigateTo(kBlankPage);
+}
+
 void CMyHtmlView::OnPageComplete(std::string url) {
+  // The blank page of a host that waits is no game page.
+  if (url == kBlankPage) {
+    g_debug("page complete: %s", url.c_str());
+    if (auto loaded = std::exchange(blank_loaded_, {})) loaded();
+    return;
+  }
   DebugMark("game-page-loaded");
   g_debug("page complete: %s", url.c_str());
 }

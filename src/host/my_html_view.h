@@ -2,6 +2,7 @@
 
 #include <gtkmm/fixed.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,10 @@ class CMyHtmlView : public CWebBrowserBase {
  public:
   explicit CMyHtmlView(Gtk::Fixed* host);
 
+  // Opens about:blank, so that WebKit's processes are up before the game
+  // address is known; loaded runs once it has loaded.
+  void LoadBlankThen(std::function<void()> loaded);
+
  protected:
   Gtk::Fixed* GetHostWindow() override { return host_; }
   void OnPageComplete(std::string url) override;
@@ -40,6 +45,7 @@ class CMyHtmlView : public CWebBrowserBase {
  private:
   Gtk::Fixed* host_;
   std::unique_ptr<SDocEvtHandler> events_;
+  std::function<void()> blank_loaded_;
 };
 
 }  // namespace qiv

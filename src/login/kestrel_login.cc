@@ -65,6 +65,7 @@ void CKestrelLogin::InitDialog() {
   // drawn while the network answers.
   const std::string entry = options_.entry_page.empty() ? LoadProductString(kIdsLoginUrl) : options_.entry_page;
   login_form_ = std::make_unique<CLoginPopupDlg>(this, entry, options_.run_update);
+  if (options_.page_shown) login_form_->web_form()->signal_page_shown().connect(options_.page_shown);
   // A child of the window's surface, so it follows every move by itself.
   surface_.put(*login_form_, kFormLeft, kFormTop);
   login_form_->show();

@@ -23,6 +23,8 @@ struct LoginOptions {
   // The self-update, run on a worker thread once per sign-in form at its
   // first loaded page. It may end the process. Empty: no update.
   UpdateRunner run_update;
+  // Runs once on the main loop when the sign-in page first shows.
+  std::function<void()> page_shown;
 
   // Installs or repairs the launcher for the user running it.
   static void InstallForCurrentUser();

@@ -67,6 +67,7 @@ void WebFormLogin::ShowPage() {
   // The page's own focused field takes the player's typing straight away.
   if (first_show) {
     if (Gtk::Widget* page = FindDocumentWindow()) page->grab_focus();
+    page_shown_.emit();
   }
 }
 

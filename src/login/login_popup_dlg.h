@@ -43,6 +43,8 @@ class WebFormLogin : public CWebBrowserBase {
   // signal), once the update has let the login go on. It may come from inside
   // WebKit's navigation decision, so the page must not be torn down there.
   sigc::signal<void(const std::string&)>& signal_play_address() { return play_address_; }
+  // Emitted once, when the page first shows.
+  sigc::signal<void()>& signal_page_shown() { return page_shown_; }
 
   bool version_queried() const { return version_queried_; }
   bool update_running() const { return update_ && update_->running(); }
@@ -64,6 +66,7 @@ class WebFormLogin : public CWebBrowserBase {
   std::unique_ptr<UpdateRun> update_;
   std::string waiting_play_address_;
   sigc::signal<void(const std::string&)> play_address_;
+  sigc::signal<void()> page_shown_;
 };
 
 // The sign-in form: 1050 x 594 pixels laid over the login window's inner

@@ -22,6 +22,8 @@ std::string JoinCommandLine(int argc, const char* const* argv) {
   return text;
 }
 
+int CurrentProcessId() { return static_cast<int>(getpid()); }
+
 std::string ExecutablePath() {
   char buffer[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);

@@ -10,6 +10,9 @@ namespace qiv {
 // so joining gives back exactly the text its starter built.
 std::string JoinCommandLine(int argc, const char* const* argv);
 
+// This process's id.
+int CurrentProcessId();
+
 // The running executable's full path, and its file name.
 std::string ExecutablePath();
 std::string ExecutableBaseName();

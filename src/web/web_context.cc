@@ -180,17 +180,26 @@ std::string WebContext::CookieText(const std::string& url) {
   return pending->done ? pending->result : std::string();
 }
 
-bool WebContext::SetCookie(const std::string& url, const std::string& piece) {
+namespace {
+
+// A session cookie of url's host, path "/", from one "name=value" piece;
+// null for a piece without a name or an address without a host.
+SoupCookie* SessionCookie(const std::string& url, const std::string& piece) {
   const std::size_t eq = piece.find('=');
-  if (eq == std::string::npos || eq == 0) return false;
+  if (eq == std::string::npos || eq == 0) return nullptr;
   GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!uri) return false;
+  if (!uri) return nullptr;
   const std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
   g_uri_unref(uri);
-  if (host.empty()) return false;
+  if (host.empty()) return nullptr;
+  return soup_cookie_new(piece.substr(0, eq).c_str(), piece.substr(eq + 1).c_str(), host.c_str(), "/", -1);
+}
 
-  SoupCookie* cookie =
-      soup_cookie_new(piece.substr(0, eq).c_str(), piece.substr(eq + 1).c_str(), host.c_str(), "/", -1);
+}  // namespace
+
+bool WebContext::SetCookie(const std::string& url, const std::string& piece) {
+  SoupCookie* cookie = SessionCookie(url, piece);
+  if (!cookie) return false;
   auto pending = std::make_shared<Pending<bool>>();
   webkit_cookie_manager_add_cookie(
       cookie_manager(), cookie, nullptr,
@@ -204,6 +213,50 @@ bool WebContext::SetCookie(const std::string& url, const std::string& piece) {
   soup_cookie_free(cookie);
   Wait(pending);
   return pending->done && pending->result;
+}
+
+void WebContext::SetCookiesThen(const std::string& url, const std::vector<std::string>& pieces,
+                                std::function<void()> done) {
+  // Shared by the calls in flight; done runs when the last one has answered.
+  struct Batch {
+    int left = 1;
+    std::function<void()> done;
+    void Answered() {
+      if (--left == 0 && done) done();
+    }
+  };
+  auto batch = std::make_shared<Batch>();
+  batch->done = std::move(done);
+  for (const std::string& piece : pieces) {
+    SoupCookie* cookie = SessionCookie(url, piece);
+    if (!cookie) continue;
+    ++batch->left;
+    webkit_cookie_manager_add_cookie(
+        cookie_manager(), cookie, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::shared_ptr<Batch>> held(static_cast<std::shared_ptr<Batch>*>(data));
+          GError* error = nullptr;
+          webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+          DebugFailure("adding a cookie", error);
+          (*held)->Answered();
+        },
+        new std::shared_ptr<Batch>(batch));
+    soup_cookie_free(cookie);
+  }
+  batch->Answered();
+}
+
+void WebContext::ClearCookiesThen(std::function<void()> done) {
+  webkit_website_data_manager_clear(
+      data_manager_, WEBKIT_WEBSITE_DATA_COOKIES, 0, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
+        GError* error = nullptr;
+        webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error);
+        DebugFailure("clearing cookies", error);
+        if (*done) (*done)();
+      },
+      new std::function<void()>(std::move(done)));
 }
 
 void WebContext::ClearCachesThen(std::function<void(bool ok, int sites_found)> done) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qiv {
 
@@ -56,6 +57,14 @@ class WebContext {
   // Sets one "name=value" piece as a session cookie of url's host, path "/".
   // False for a piece without a name or an address without a host.
   bool SetCookie(const std::string& url, const std::string& piece);
+
+  // As SetCookie for each piece, without waiting: done runs on the main loop
+  // once the store has answered for every one (at once when none is valid).
+  void SetCookiesThen(const std::string& url, const std::vector<std::string>& pieces, std::function<void()> done);
+
+  // Removes every cookie of the store, the kept ones on disk as well; done
+  // runs on the main loop once WebKit has finished, whether or not it could.
+  void ClearCookiesThen(std::function<void()> done);
 
   // Empties every cache WebKit keeps for pages (memory, disk, offline
   // application and script caches) and leaves cookies and other website data

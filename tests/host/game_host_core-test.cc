@@ -130,6 +130,54 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"x -frameWnd=1 -gameurl=http://h/play?svname=S1%E5%8F%8C -spCookie=abc", 1,
                   "http://h/play?svname=S1%E5%8F%8C ", true}));
 
+// An early host's line names the launcher's window and nothing else; no game
+// address, however it reads, makes a host started on the command line an early one.
+TEST(HostCommandLine, EarlyHostOnlyByItsOwnLine) {
+  const HostParams early = ParseHostParams(BuildEarlyHostCommandLine("/opt/q v/qiv_jorv", 4321));
+  EXPECT_EQ(early.frame_window, 4321);
+  EXPECT_TRUE(early.early);
+  EXPECT_EQ(early.game_url, "");
+  EXPECT_FALSE(early.cookie_marker);
+  for (const char* line : {"x -frameWnd=1 -gameurl=http://h/?a= -earlyHost=", "x -frameWnd=1 -earlyHost= -spCookie=",
+                           "x -frameWnd=1 -earlyHost= ", "x -frameWnd=1 -gameurl= -earlyHost=",
+                           "x -earlyHost= -frameWnd=1 ", "x -frameWnd=0 -earlyHost=x"}) {
+    EXPECT_FALSE(ParseHostParams(line).early) << line;
+  }
+  EXPECT_FALSE(ParseHostParams(BuildHostCommandLine("x", 1, "http://h/ -earlyHost=", false)).early);
+}
+
+TEST(HandOverFile, EarlyHostTakesAddressAndCookiesOnce) {
+  const auto path = EarlyHandOverFilePath(4242);
+  ASSERT_TRUE(path.has_value());
+  EXPECT_EQ(*path, *TempFolder() + "tarnix_qiv_early_4242.tmp");
+  EXPECT_FALSE(EarlyHandOverFilePath(0).has_value());
+
+  // The address is taken by its length: spaces, digits and markers in it
+  // cannot move where the cookies begin.
+  for (const EarlyHandOver& sent : {EarlyHandOver{"http://h/play?svname=S1%E5%8F%8C", "a=1; b=2"},
+                                    EarlyHandOver{"http://h/p 12 -spCookie=x ", ""},
+                                    EarlyHandOver{"h", "q= 3 4"}}) {
+    ASSERT_TRUE(WriteEarlyHandOver(*path, sent));
+    struct stat st;
+    ASSERT_EQ(stat(path->c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    const auto taken = TakeEarlyHandOver(*path);
+    ASSERT_TRUE(taken.has_value()) << sent.game_url;
+    EXPECT_EQ(taken->game_url, sent.game_url);
+    EXPECT_EQ(taken->cookie_text, sent.cookie_text);
+    EXPECT_FALSE(std::filesystem::exists(*path));
+  }
+  EXPECT_FALSE(TakeEarlyHandOver(*path).has_value());
+  EXPECT_FALSE(WriteEarlyHandOver(*path, {"http://h/\nx", "a=1"}));
+
+  // Text that no launcher wrote gives no address, and the file still goes.
+  for (const char* text : {"", "abc", " http://h/", "0 ", "99 http://h/", "-1 h", "3x http://h/", "18446744073709551617 h"}) {
+    std::ofstream(*path) << text;
+    EXPECT_FALSE(TakeEarlyHandOver(*path).has_value()) << text;
+    EXPECT_FALSE(std::filesystem::exists(*path)) << text;
+  }
+}
+
 TEST(HandOverFile, IsPrivateAndGoneOnceTaken) {
   const std::string path = HandOverPath();
   ASSERT_EQ(path, *TempFolder() + "tarnix_qiv_sync.tmp");

@@ -20,8 +20,9 @@ find_host_window() { host_window=$(xdotool search --onlyvisible --pid "$host" 2>
 find_box() { box=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v "^$frame\$" | head -n1) && [[ -n $box ]]; }
 keys() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; shift; xdotool "$@"; }
 # The game host's pid: the launcher's child whose whole command line names a
-# frame (other tests may run hosts of their own meanwhile).
-host_pid() { pgrep -P "$pid" -f -- ' -frameWnd=[0-9]+ -gameurl=' | head -n1 || true; }
+# frame, or the launcher's window for the host started before sign-in (other
+# tests may run hosts of their own meanwhile).
+host_pid() { pgrep -P "$pid" -f -- ' -frameWnd=[0-9]+ -(gameurl=|earlyHost=$)' | head -n1 || true; }
 find_host() { host=$(host_pid) && [[ -n $host ]]; }
 process_runs() { [[ -n $1 ]] && kill -0 "$1" 2>/dev/null && [[ $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) != Z ]]; }
 # "x y width height map-state" of a window.
