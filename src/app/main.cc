@@ -8,6 +8,7 @@
 #include "app/dispatch.h"
 #include "app/roles.h"
 #include "app/version_block.h"
+#include "config/install_run.h"
 #include "config/product_strings.h"
 #include "config/settings.h"
 #include "platform/file_version.h"
@@ -43,5 +44,8 @@ int main(int argc, char** argv) {
   qiv::GetDataFolder();
 
   qiv::ProcessRoles roles(has_display);
-  return qiv::DispatchRole(command_line, roles);
+  const int code = qiv::DispatchRole(command_line, roles);
+  // The installation that ran beside the sign-in ends before the launcher.
+  qiv::AwaitInstallWorker(qiv::kInstallWaitLimit);
+  return code;
 }

@@ -165,25 +165,38 @@ bool CreateShortcut(const std::string& target, const std::string& arguments, con
   return WriteDesktopEntry(*folder + "/" + name, entry);
 }
 
-void InstallLauncher(const InstallPlaces& places, const InstallPayload& payload) {
-  const InstallNames names = MakeInstallNames(places);
+Installation::Installation(InstallPlaces places, InstallPayload payload)
+    : places_(std::move(places)),
+      payload_(std::move(payload)),
+      names_(MakeInstallNames(places_)),
+      settings_writer_(names_.settings_file) {}
 
+void InstallLauncher(const InstallPlaces& places, const InstallPayload& payload) {
+  Installation installation(places, payload);
+  installation.Prepare();
+  installation.Finish();
+}
+
+void Installation::Prepare() {
   // 1. The data folder, level by level.
-  g_mkdir_with_parents(places.app_data.c_str(), 0700);
-  EnsureFolder(FolderOf(names.data_folder));
-  EnsureFolder(names.data_folder);
+  g_mkdir_with_parents(places_.app_data.c_str(), 0700);
+  EnsureFolder(FolderOf(names_.data_folder));
+  EnsureFolder(names_.data_folder);
 
   // 2. The default files. The settings file is read here once; what later
-  // steps look up comes from this text, kept up to date with what is written.
-  // Every write of this start to one file waits for its lock at most once.
-  std::string settings_text = ReadProfileText(names.settings_file);
-  ProfileWriter settings_writer(names.settings_file);
-  ExtractDefaults(names.data_folder, payload.archive, settings_text, settings_writer);
+  // steps look up comes from this text.
+  settings_text_ = ReadProfileText(names_.settings_file);
+  ExtractDefaults(names_.data_folder, payload_.archive, settings_text_, settings_writer_);
+}
+
+void Installation::Finish() {
+  const InstallPlaces& places = places_;
+  const InstallNames& names = names_;
 
   // 3-4. The icon that the entries name, then the desktop entry, only when
   // it is missing.
   const std::string& installed = names.installed_executable;
-  InstallLauncherIcons(names, payload.launcher_icons);
+  InstallLauncherIcons(names, payload_.launcher_icons);
   if (places.desktop && !FileExists(*places.desktop + "/" + names.desktop_entry)) {
     CreateShortcut(installed, "1", places.desktop, names.desktop_entry, EntryKind::kGame);
   }
@@ -220,11 +233,11 @@ void InstallLauncher(const InstallPlaces& places, const InstallPayload& payload)
   // and the first start is consumed.
   if (installed_version == 0 || installed_version < running_version) {
     CopyFileOver(places.running_executable, installed);
-    if (std::strtol(ProfileValue(settings_text, "Start", "firststart", "0").c_str(), nullptr, 10) != 0) {
+    if (std::strtol(ProfileValue(settings_text_, "Start", "firststart", "0").c_str(), nullptr, 10) != 0) {
       if (const std::string address = LoadProductString(kIdsFirstStartUrl); !address.empty()) {
         FetchPageText(address);  // the answer is not needed
       }
-      settings_writer.Write("Start", "firststart", "0");
+      settings_writer_.Write("Start", "firststart", "0");
     }
   }
 }

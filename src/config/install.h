@@ -94,4 +94,24 @@ bool CreateShortcut(const std::string& target, const std::string& arguments, con
 // step. Every step checks first and is skipped silently when it fails.
 void InstallLauncher(const InstallPlaces& places, const InstallPayload& payload);
 
+// The same installation in two parts, for a start that must not wait for all
+// of it: Prepare makes the data folder and unpacks the default files the
+// sign-in reads; Finish does everything else and may run on another thread,
+// after Prepare and never at the same time as it.
+class Installation {
+ public:
+  Installation(InstallPlaces places, InstallPayload payload);
+  void Prepare();
+  void Finish();
+
+ private:
+  InstallPlaces places_;
+  InstallPayload payload_;
+  InstallNames names_;
+  // The settings file as read once and kept up to date with what is written;
+  // every write of this start to it waits for its lock at most once.
+  std::string settings_text_;
+  ProfileWriter settings_writer_;
+};
+
 }  // namespace qiv

@@ -2,7 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "config/install.h"
+#include "config/install_run.h"
 #include "config/product_strings.h"
 #include "login/login_popup_dlg.h"
 #include "platform/debug_log.h"
@@ -36,7 +39,16 @@ void LoginOptions::InstallForCurrentUser() {
   for (const int size : IconSizes(kLauncherIconId)) {
     if (auto png = LoadResource(IconPathForId(kLauncherIconId, size))) payload.launcher_icons.emplace_back(size, *png);
   }
-  InstallLauncher(CurrentInstallPlaces(), payload);
+  // The default files first, here: the sign-in and its version check read
+  // them. The rest (entries, icons, the self-copy with its syncs) would hold
+  // up the page, so it goes to the worker, which the exit and a hand-over
+  // wait for.
+  auto installation = std::make_shared<Installation>(CurrentInstallPlaces(), std::move(payload));
+  installation->Prepare();
+  StartInstallWorker([installation] {
+    installation->Finish();
+    DebugMark("install-end");
+  });
 }
 
 CKestrelLogin::CKestrelLogin(LoginOptions options) : options_(std::move(options)) {
@@ -61,7 +73,14 @@ void CKestrelLogin::InitDialog() {
     g_debug("window icon: %s", error.what().c_str());
   }
 
-  // The sign-in page starts loading first; the artwork is decoded and
+  // What the installation must do before the sign-in (it starts the rest
+  // beside it).
+  if (options_.install) {
+    DebugMark("install-start");
+    options_.install();
+  }
+
+  // The sign-in page starts loading next; the artwork is decoded and
   // drawn while the network answers.
   const std::string entry = options_.entry_page.empty() ? LoadProductString(kIdsLoginUrl) : options_.entry_page;
   login_form_ = std::make_unique<CLoginPopupDlg>(this, entry, options_.run_update);
@@ -78,12 +97,6 @@ void CKestrelLogin::InitDialog() {
     PaintLayeredWindow(*this, ComposeLook(artwork), image_width_, image_height_);
   }
   set_position(Gtk::WIN_POS_CENTER);
-
-  if (options_.install) {
-    DebugMark("install-start");
-    options_.install();
-    DebugMark("install-end");
-  }
 }
 
 SkinImage CKestrelLogin::ComposeLook(const SkinImage& artwork) {

@@ -18,7 +18,8 @@ class CLoginPopupDlg;
 struct LoginOptions {
   // The operator's client entry page; empty for the configured one.
   std::string entry_page;
-  // The installation, run before the window shows.
+  // The installation, run before the sign-in page starts and the window
+  // shows; it may leave the rest of its work to the installation's worker.
   std::function<void()> install = [] { InstallForCurrentUser(); };
   // The self-update, run on a worker thread once per sign-in form at its
   // first loaded page. It may end the process. Empty: no update.

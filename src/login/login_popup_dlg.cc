@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "config/install_run.h"
 #include "login/kestrel_login.h"
 #include "platform/debug_log.h"
 #include "platform/process.h"
@@ -160,6 +161,7 @@ void CLoginPopupDlg::OnCommand(int command) {
 
 void LoginClosePrompt(Gtk::Window* owner) {
   if (ShowMessageBox(owner, kLoginCloseTitle, kLoginCloseText) != kMessageBoxConfirm) return;
+  AwaitInstallWorker(kInstallWaitLimit);
   ExitProcess(0);
 }
 

@@ -61,6 +61,16 @@ bool HoldsAlready(const std::string& path, const std::string& text) {
   return read.status == FileRead::kRead && read.bytes == text;
 }
 
+// Whether file's file system takes "metadata::" attributes: only where the
+// desktop's metadata store runs does GIO list that namespace as writable.
+bool CanWriteMetadata(GFile* file) {
+  GFileAttributeInfoList* namespaces = g_file_query_writable_namespaces(file, nullptr, nullptr);
+  if (!namespaces) return false;
+  const bool writable = g_file_attribute_info_list_lookup(namespaces, "metadata") != nullptr;
+  g_file_attribute_info_list_unref(namespaces);
+  return writable;
+}
+
 }  // namespace
 
 bool WriteDesktopEntry(const std::string& path, const DesktopEntry& entry) {
@@ -69,12 +79,14 @@ bool WriteDesktopEntry(const std::string& path, const DesktopEntry& entry) {
   // the desktop has nothing to reload.
   if (HoldsAlready(path, text)) return true;
   if (!ReplaceFile(path, text, 0755)) return false;
-  // Only desktops with a metadata store know this mark; elsewhere it fails
-  // and the run permission alone counts.
+  // Only desktops with a metadata store know this mark; elsewhere the run
+  // permission alone counts, and the call that would fail is not made.
   GFile* file = g_file_new_for_path(path.c_str());
-  GError* error = nullptr;
-  g_file_set_attribute_string(file, "metadata::trusted", "true", G_FILE_QUERY_INFO_NONE, nullptr, &error);
-  DebugFailure("menu entry not marked trusted", error);
+  if (CanWriteMetadata(file)) {
+    GError* error = nullptr;
+    g_file_set_attribute_string(file, "metadata::trusted", "true", G_FILE_QUERY_INFO_NONE, nullptr, &error);
+    DebugFailure("menu entry not marked trusted", error);
+  }
   g_object_unref(file);
   return true;
 }

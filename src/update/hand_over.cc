@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/install_run.h"
 #include "config/update_log.h"
 #include "platform/file_copy.h"
 #include "platform/file_io.h"
@@ -24,6 +25,13 @@ bool StartHandOver(int program, const std::string& target) {
   // Started through the descriptor, never by its name in the folder, which
   // could name another file by now.
   const std::string path = DescriptorPath(program);
+  // The new build may copy itself over the installed executable, which the
+  // installation may be writing right now: it goes first. One that never
+  // ends keeps this build running rather than racing it.
+  if (!AwaitInstallWorker(kInstallWaitLimit)) {
+    WriteUpdateLog(std::string("ERROR!Update start failed:") + std::strerror(EBUSY));
+    return false;
+  }
   if (MakeRunnable(path) && StartProgram(path, HandOverCommandLine(target)) >= 0) ExitProcess(0);
   WriteUpdateLog(std::string("ERROR!Update start failed:") + std::strerror(errno));
   return false;

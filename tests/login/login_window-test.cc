@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../frame/frame_test_support.h"
+#include "config/install_run.h"
 #include "login/kestrel_login.h"
 #include "login/login_popup_dlg.h"
 #include "skin/message_box.h"
@@ -65,6 +66,11 @@ class LoginWindowTest : public testing::Test {
     options.install = [this] {
       ++installs_;
       shown_at_install_ = login_->get_visible();
+      // The rest of the installation, as the real one leaves it to its
+      // worker; held while a test says so.
+      qiv::StartInstallWorker([this] {
+        while (hold_install_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      });
     };
     // On the update's own thread, as the real one runs: it reports a tenth
     // of a download and waits while the test holds it.
@@ -76,7 +82,11 @@ class LoginWindowTest : public testing::Test {
     login_ = std::make_unique<CKestrelLogin>(std::move(options));
   }
 
-  void TearDown() override { login_.reset(); }
+  void TearDown() override {
+    login_.reset();
+    hold_install_ = false;
+    qiv::AwaitInstallWorker(std::chrono::seconds(20));
+  }
 
   CLoginPopupDlg& Form() { return *login_->login_form(); }
   Gtk::Widget* Page() { return login_->login_form() ? Form().web_form()->FindDocumentWindow() : nullptr; }
@@ -126,9 +136,21 @@ class LoginWindowTest : public testing::Test {
   bool shown_at_install_ = true;
   std::atomic<int> update_checks_{0};
   std::atomic<bool> hold_update_{false};
+  std::atomic<bool> hold_install_{false};
 };
 
 qiv::test::DemoSiteProcess* LoginWindowTest::site_ = nullptr;
+
+// The installation's worker never holds up the sign-in page; the launcher's
+// end is what waits for it.
+TEST_F(LoginWindowTest, ThePageLoadsWhileTheInstallationRuns) {
+  hold_install_ = true;
+  ShowLogin();
+  EXPECT_TRUE(Page()->get_visible());
+  EXPECT_FALSE(qiv::AwaitInstallWorker(std::chrono::milliseconds(0))) << "the installation ended while held";
+  hold_install_ = false;
+  EXPECT_TRUE(qiv::AwaitInstallWorker(std::chrono::seconds(20)));
+}
 
 TEST_F(LoginWindowTest, ArtworkFormAndPagePlaces) {
   Init();

@@ -78,7 +78,9 @@ pids+=($pid)
 window=
 wait_for 150 find_login_window || fail "no login window"
 [[ $(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p') == 1351x747 ]] || fail "login window size"
-[[ -x $XDG_DATA_HOME/qiv/jorv/qiv_jorv ]] || fail "the login window showed before the installation"
+[[ -s $XDG_DATA_HOME/qiv/jorv/res/systemset.ini ]] || fail "the login window showed before the default settings"
+# The rest of the installation goes on beside the sign-in page.
+wait_for 100 test -x "$XDG_DATA_HOME/qiv/jorv/qiv_jorv" || fail "the installation did not finish"
 wait_for 200 page_shown "$window" || fail "the sign-in page never appeared (brightness $(page_brightness "$window"))"
 logged "GET /client/index/jorv/ 200" || fail "the entry page was not asked for"
 shot login-page

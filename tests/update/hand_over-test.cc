@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "config/install_run.h"
 #include "config/settings.h"
 #include "platform/file_md5.h"
 #include "platform/process.h"
@@ -130,6 +131,34 @@ TEST_F(HandOverTest, TheOpenBuildStartsWhateverItsNameNamesNow) {
   EXPECT_EQ(HandOverInChild(build.get(), target), 0);
   EXPECT_EQ(Started(), target);
   EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(QIV_PROBE_PATH));
+}
+
+// An installation still running beside the sign-in (here a slow one) ends
+// before the new build starts, and is not cut short by this build's end.
+TEST_F(HandOverTest, WaitsForTheInstallationStillRunning) {
+  fs::create_directories(Root() / "installed");
+  const std::string target = (Root() / "installed" / "qiv_jorv").string();
+  const fs::path installed_mark = Root() / "installation-ended";
+  fs::remove(installed_mark);
+  const Fd build(open(build_.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(build.is_open());
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    StartInstallWorker([&installed_mark] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      test::WriteFileBytes(installed_mark, "done");
+    });
+    StartHandOver(build.get(), target);
+    _exit(3);
+  }
+  // The new build is started only once the installation has ended.
+  EXPECT_EQ(Started(), target);
+  EXPECT_TRUE(fs::exists(installed_mark)) << "the new build started while the installation ran";
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // A cache on a file system that runs no programs: the start fails, says why,
