@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <memory>
 
 #include "config/install.h"
@@ -20,6 +21,9 @@ namespace qiv {
 namespace {
 
 constexpr int kArtworkId = 319;
+// The latest the installation's worker starts when the sign-in page is slow
+// to load (it starts at once when the page has loaded).
+constexpr std::chrono::milliseconds kInstallStartDelay{3000};
 // The artwork's size, also used for the plain panel drawn if it cannot be loaded.
 constexpr int kArtworkWidth = 1351;
 constexpr int kArtworkHeight = 747;
@@ -41,14 +45,17 @@ void LoginOptions::InstallForCurrentUser() {
   }
   // The default files first, here: the sign-in and its version check read
   // them. The rest (entries, icons, the self-copy with its syncs) would hold
-  // up the page, so it goes to the worker, which the exit and a hand-over
-  // wait for.
+  // up the page, so it goes to the worker, which starts once the page has
+  // loaded and which the exit and a hand-over wait for.
   auto installation = std::make_shared<Installation>(CurrentInstallPlaces(), std::move(payload));
   installation->Prepare();
-  StartInstallWorker([installation] {
-    installation->Finish();
-    DebugMark("install-end");
-  });
+  StartInstallWorker(
+      [installation] {
+        installation->Finish();
+        DebugMark("install-end");
+      },
+      kInstallStartDelay);
+  RunBeforeTermination([] { AwaitInstallWorker(kInstallWaitLimit); });
 }
 
 CKestrelLogin::CKestrelLogin(LoginOptions options) : options_(std::move(options)) {

@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include <glib-unix.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -74,6 +76,20 @@ bool MakeRunnable(const std::string& path) { return chmod(path.c_str(), 0755) ==
 void ExitProcess(int code) {
   std::fflush(nullptr);
   _exit(code);
+}
+
+void RunBeforeTermination(std::function<void()> before) {
+  auto* held = new std::function<void()>(std::move(before));  // for the process's life
+  g_unix_signal_add(
+      SIGTERM,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        std::fflush(nullptr);
+        signal(SIGTERM, SIG_DFL);
+        raise(SIGTERM);
+        return G_SOURCE_REMOVE;
+      },
+      held);
 }
 
 }  // namespace qiv

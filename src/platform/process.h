@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,5 +45,10 @@ bool MakeRunnable(const std::string& path);
 // Ends the process at once with code, after what standard output and error
 // still hold has been written.
 [[noreturn]] void ExitProcess(int code);
+
+// From now on a request to end (SIGTERM, as a session's end sends) runs
+// before on the main loop first, then ends the process as the signal would
+// have.
+void RunBeforeTermination(std::function<void()> before);
 
 }  // namespace qiv

@@ -67,10 +67,13 @@ class LoginWindowTest : public testing::Test {
       ++installs_;
       shown_at_install_ = login_->get_visible();
       // The rest of the installation, as the real one leaves it to its
-      // worker; held while a test says so.
-      qiv::StartInstallWorker([this] {
-        while (hold_install_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      });
+      // worker until the page has loaded; held while a test says so.
+      qiv::StartInstallWorker(
+          [this] {
+            worker_after_page_ = login_->login_form()->web_form()->version_queried();
+            while (hold_install_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          },
+          std::chrono::seconds(60));
     };
     // On the update's own thread, as the real one runs: it reports a tenth
     // of a download and waits while the test holds it.
@@ -83,9 +86,9 @@ class LoginWindowTest : public testing::Test {
   }
 
   void TearDown() override {
-    login_.reset();
     hold_install_ = false;
     qiv::AwaitInstallWorker(std::chrono::seconds(20));
+    login_.reset();
   }
 
   CLoginPopupDlg& Form() { return *login_->login_form(); }
@@ -137,6 +140,7 @@ class LoginWindowTest : public testing::Test {
   std::atomic<int> update_checks_{0};
   std::atomic<bool> hold_update_{false};
   std::atomic<bool> hold_install_{false};
+  std::atomic<bool> worker_after_page_{false};
 };
 
 qiv::test::DemoSiteProcess* LoginWindowTest::site_ = nullptr;
@@ -148,6 +152,7 @@ TEST_F(LoginWindowTest, ThePageLoadsWhileTheInstallationRuns) {
   ShowLogin();
   EXPECT_TRUE(Page()->get_visible());
   EXPECT_FALSE(qiv::AwaitInstallWorker(std::chrono::milliseconds(0))) << "the installation ended while held";
+  EXPECT_TRUE(worker_after_page_) << "the installation's worker went on before the page had loaded";
   hold_install_ = false;
   EXPECT_TRUE(qiv::AwaitInstallWorker(std::chrono::seconds(20)));
 }

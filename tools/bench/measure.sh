@@ -111,6 +111,8 @@ for i in $(seq "$starts"); do
       wait_for 300 has_mark "$log" login-page-loaded || { say "no login page: $log"; cat "$log" >&2; exit 1; }
       between "$log" start login-page-loaded >>"$root/$kind-$which"; echo >>"$root/$kind-$which"
       if [[ $kind == launcher && $which == first ]]; then
+        # The installation ends beside the page; the later start follows it.
+        wait_for 300 has_mark "$log" install-end || { say "no installation end: $log"; exit 1; }
         between "$log" install-start install-end >>"$root/launcher-install"; echo >>"$root/launcher-install"
       fi
       end_tree "$pid"
