@@ -55,7 +55,10 @@ void LoginOptions::InstallForCurrentUser() {
         DebugMark("install-end");
       },
       kInstallStartDelay);
-  RunBeforeTermination([] { AwaitInstallWorker(kInstallWaitLimit); });
+  // A session's end waits for it as well; asked for once, however often
+  // the sign-in opens.
+  static const bool kTerminationWaits = (RunBeforeTermination([] { AwaitInstallWorker(kInstallWaitLimit); }), true);
+  static_cast<void>(kTerminationWaits);
 }
 
 CKestrelLogin::CKestrelLogin(LoginOptions options) : options_(std::move(options)) {

@@ -5,7 +5,9 @@ set -euo pipefail
 exe=$1
 "$exe" &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+# Asked to end, the launcher still finishes its installation: waited for, so
+# nothing writes into the home as it is cleared.
+trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
 for _ in $(seq 100); do
   if window=$(xdotool search --name '^Vaelor登录器$' 2>/dev/null | head -n1) && [[ -n $window ]]; then
     echo "window $window: $(xdotool getwindowname "$window")"

@@ -85,7 +85,8 @@ pids+=($pid)
 # The per-user installation happened from /usr/bin.
 data=$XDG_DATA_HOME/qiv/jorv
 group=$XDG_DATA_HOME/applications/qiv/Vaelor
-cmp "$data/qiv_jorv" "$program" || fail "the installed copy is not the packaged program"
+# The installation finishes beside the sign-in page; the copy is its last file.
+wait_for 150 cmp -s "$data/qiv_jorv" "$program" || fail "the installed copy is not the packaged program"
 entries=("$HOME/Desktop/qiv《Vaelor》.desktop" "$group/Vaelor.desktop" "$group/卸载-Vaelor.desktop")
 for entry in "${entries[@]}"; do
   desktop-file-validate "$entry" || fail "not a valid desktop entry: $entry"

@@ -159,6 +159,9 @@ TEST_F(HandOverTest, WaitsForTheInstallationStillRunning) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The build that handed over may still be running: the next test puts a
+  // new file under its name.
+  fs::remove(build_);
 }
 
 // A cache on a file system that runs no programs: the start fails, says why,
