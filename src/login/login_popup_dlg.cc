@@ -42,8 +42,8 @@ Gtk::Fixed* WebFormLogin::GetHostWindow() { return host_window_; }
 void WebFormLogin::OnPageComplete(std::string /*url*/) {
   if (!version_queried_) {
     DebugMark("login-page-loaded");
-    LetInstallWorkerGo();
     version_queried_ = true;
+    LetInstallWorkerGo();
     if (run_update_) {
       update_ = std::make_unique<UpdateRun>(
           run_update_,
