@@ -42,6 +42,13 @@ constexpr auto kHostClosePause = std::chrono::milliseconds(50);
 // worker never outlives a main loop that has stopped.
 constexpr auto kWorkerCommandLimit = std::chrono::seconds(10);
 
+// A label that draws nothing: it gives screen readers the words of
+// something the frame paints itself.
+class SilentLabel : public Gtk::Label {
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>&) override { return true; }
+};
+
 bool AskConfirmation(Gtk::Window& owner, const std::string& title, const std::string& text) {
   return ShowMessageBox(&owner, title, text) == kMessageBoxConfirm;
 }
@@ -141,6 +148,8 @@ class CKestrel_Q7Dlg::Impl {
   HostNotice notice_;
   std::map<int, std::unique_ptr<Gtk::Widget>> buttons_;
   std::map<Gtk::Widget*, int> button_controls_;
+  // The server's name as screen readers read it; the strip draws what the eye sees.
+  SilentLabel server_label_;
   bool title_buttons_shown_ = true;
   bool restore_button_shown_ = false;
   TitleStripImages strip_images_;
@@ -214,6 +223,9 @@ CKestrel_Q7Dlg::Impl::Impl(CKestrel_Q7Dlg& window, FrameHooks hooks)
   window_.add(overlay_);
   overlay_.add_overlay(notice_);
   notice_.signal_start_again().connect([this] { StartHost(HostNoticeKind::kStarting); });
+  // Below the buttons, and clicks go through it to the strip.
+  overlay_.add_overlay(server_label_);
+  overlay_.set_overlay_pass_through(server_label_, true);
   CreateTitleButtons();
   overlay_.show();
   socket_.show();
@@ -240,6 +252,7 @@ void CKestrel_Q7Dlg::Impl::CreateTitleButtons() {
   for (const auto& entry : kTitleButtons) {
     auto button = std::make_unique<CTouchButton>();
     button->SetImages(entry.image_normal, entry.image_hover, entry.image_pressed);
+    button->SetAccessibleName(TitleButtonName(entry));
     if (entry.tooltip) button->SetTooltip(entry.tooltip, true);
     button->set_size_request(entry.width, entry.height);
     const int control = entry.control;
@@ -261,6 +274,13 @@ bool CKestrel_Q7Dlg::Impl::ChildPosition(Gtk::Widget* widget, Gdk::Rectangle& re
   if (widget == &notice_) {
     const int top = flags_.fullscreen ? 0 : kTitleStripHeight;
     rect = Gdk::Rectangle(0, top, overlay_.get_allocated_width(), overlay_.get_allocated_height() - top);
+    return true;
+  }
+  if (widget == &server_label_) {
+    // From the name's start to the leftmost title button.
+    const int left = strip_images_.left.width() + kServerNameGap;
+    const int right = overlay_.get_allocated_width() - FindTitleButton(kCmdServerChoice)->offset_from_right;
+    rect = Gdk::Rectangle(left, 0, std::max(1, right - left), kTitleStripHeight);
     return true;
   }
   auto it = button_controls_.find(widget);
@@ -294,6 +314,8 @@ void CKestrel_Q7Dlg::Impl::InitDialog() {
 
   if (hooks_.run_login) game_url_ = hooks_.run_login();
   server_name_ = ExtractServerName(game_url_);
+  server_label_.set_text(server_name_.empty() ? "" : "[ " + server_name_ + " ]");
+  server_label_.set_visible(title_buttons_shown_ && !server_name_.empty());
 
   tray_ = std::make_unique<TrayIcon>(TrayIcon::Callbacks{
       [this] { OnTrayActivate(); },
@@ -477,6 +499,7 @@ void CKestrel_Q7Dlg::Impl::PlaceWindow(Geometry geometry) {
 
 void CKestrel_Q7Dlg::Impl::ShowTitleButtons(bool shown) {
   title_buttons_shown_ = shown;
+  server_label_.set_visible(shown && !server_name_.empty());
   for (auto& [control, button] : buttons_) {
     if (!shown) {
       button->hide();
