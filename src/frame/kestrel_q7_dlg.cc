@@ -1,6 +1,7 @@
 #include "frame/kestrel_q7_dlg.h"
 
 #include <gtkmm.h>
+#include <gtk/gtk-a11y.h>
 #include <gtkmm/socket.h>
 
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "platform/debug_log.h"
 #include "platform/global_hotkeys.h"
 #include "platform/process.h"
+#include "platform/window_property.h"
 #include "platform/x11_windows.h"
 #include "skin/menban_dlg.h"
 #include "skin/message_box.h"
@@ -104,6 +106,7 @@ class CKestrel_Q7Dlg::Impl {
   void HideFrame();
   void ShownAgainBySystem();
   WindowId RealiseHostSocket();
+  void LinkHostAccessible();
   void StartHost(HostNoticeKind notice);
   void OnHostEnded(int generation);
   void RefreshGame();
@@ -601,10 +604,23 @@ void CKestrel_Q7Dlg::Impl::EndDialog(int code) {
 void CKestrel_Q7Dlg::Impl::OnHostMessage(long message, long wparam, long /*lparam*/) {
   if (message != kWmHostAttached) return;
   host_window_ = static_cast<WindowId>(wparam);
+  LinkHostAccessible();
   notice_.Show(HostNoticeKind::kNone);
   // A host starts shown; one that arrives while the frame is away hears so.
   host_shown_ = true;
   TellHostShown(window_.get_mapped() && !iconic_);
+}
+
+// Screen readers reach the game page through the socket: the host's plug
+// names its accessible on its window. The toolkit reads that name only when
+// the plug's window first appears, which is before the plug has written it,
+// so the frame links it once the host has announced itself.
+void CKestrel_Q7Dlg::Impl::LinkHostAccessible() {
+  AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(socket_.gobj()));
+  if (!GTK_IS_SOCKET_ACCESSIBLE(accessible)) return;
+  if (auto path = ReadWindowTextProperty(window_.get_display()->gobj(), host_window_, "_XEMBED_AT_SPI_PATH")) {
+    gtk_socket_accessible_embed(GTK_SOCKET_ACCESSIBLE(accessible), path->data());
+  }
 }
 
 void CKestrel_Q7Dlg::Impl::StartCacheClean() {

@@ -24,9 +24,9 @@ struct AccessibleLine {
 // The accessible objects of this process, in tree order. options go to the
 // reader: "--want TEXT" waits until TEXT shows, "--press NAME" clicks the push
 // button called NAME through its action first.
-inline std::vector<AccessibleLine> ReadAccessibleTree(const std::string& options = {}) {
-  const std::string command =
-      "/usr/bin/python3 " QIV_A11Y_TREE_SCRIPT " " + std::to_string(getpid()) + " " + options;
+// pid: another process's (that one answers by itself).
+inline std::vector<AccessibleLine> ReadAccessibleTree(const std::string& options = {}, pid_t pid = getpid()) {
+  const std::string command = "/usr/bin/python3 " QIV_A11Y_TREE_SCRIPT " " + std::to_string(pid) + " " + options;
   auto reader = std::async(std::launch::async, [command] {
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
