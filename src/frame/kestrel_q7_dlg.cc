@@ -125,7 +125,9 @@ class CKestrel_Q7Dlg::Impl {
   void OnTrayActivate();
   void OnTrayContextMenu(int x, int y);
   void RegisterHotkeys();
+  Glib::RefPtr<Gdk::Monitor> FrameMonitor();
   Rect CurrentMonitor();
+  Rect CurrentMonitorWorkArea();
   bool ChildPosition(Gtk::Widget* widget, Gdk::Rectangle& rect);
 
   CKestrel_Q7Dlg& window_;
@@ -452,14 +454,24 @@ void CKestrel_Q7Dlg::Impl::ApplySteps(const FrameSteps& steps) {
   }
 }
 
-Rect CKestrel_Q7Dlg::Impl::CurrentMonitor() {
+Glib::RefPtr<Gdk::Monitor> CKestrel_Q7Dlg::Impl::FrameMonitor() {
   auto display = window_.get_display();
   Glib::RefPtr<Gdk::Monitor> monitor;
   if (auto window = window_.get_window()) monitor = display->get_monitor_at_window(window);
   if (!monitor) monitor = display->get_primary_monitor();
   if (!monitor) monitor = display->get_monitor(0);
+  return monitor;
+}
+
+Rect CKestrel_Q7Dlg::Impl::CurrentMonitor() {
   Gdk::Rectangle g;
-  if (monitor) monitor->get_geometry(g);
+  if (auto monitor = FrameMonitor()) monitor->get_geometry(g);
+  return {g.get_x(), g.get_y(), g.get_width(), g.get_height()};
+}
+
+Rect CKestrel_Q7Dlg::Impl::CurrentMonitorWorkArea() {
+  Gdk::Rectangle g;
+  if (auto monitor = FrameMonitor()) monitor->get_workarea(g);
   return {g.get_x(), g.get_y(), g.get_width(), g.get_height()};
 }
 
@@ -471,7 +483,13 @@ void CKestrel_Q7Dlg::Impl::PlaceWindow(Geometry geometry) {
   FrameExtents extents;
   if (auto window = window_.get_window()) extents = ToLogical(FrameExtentsOf(window->gobj()), scale);
   std::optional<Rect> desktop_area = DesktopWorkArea(window_.get_display()->gobj());
-  if (desktop_area) desktop_area = ToLogical(*desktop_area, scale);
+  if (desktop_area) {
+    desktop_area = ToLogical(*desktop_area, scale);
+  } else {
+    // Without the desktop's _NET_WORKAREA, what the toolkit knows of the
+    // monitor's own work area (the whole monitor when it knows nothing).
+    desktop_area = CurrentMonitorWorkArea();
+  }
   const Rect work_area = MonitorWorkArea(monitor, desktop_area);
 
   Rect placement;
@@ -487,6 +505,13 @@ void CKestrel_Q7Dlg::Impl::PlaceWindow(Geometry geometry) {
     window_.fullscreen();
   } else {
     window_.unfullscreen();
+  }
+  // Managers that place windows themselves ignore a client's own position
+  // but honour the maximised state; the others fit it to the same work area.
+  if (geometry == Geometry::kWorkArea) {
+    window_.maximize();
+  } else if (geometry == Geometry::kRestored) {
+    window_.unmaximize();
   }
   socket_.set_margin_top(flags_.fullscreen ? 0 : kTitleStripHeight);
   window_.move(placement.x, placement.y);
