@@ -109,12 +109,18 @@ TEST(FrameWindowTest, MaximisedIsAStateTheWindowManagerKnows) {
   EXPECT_TRUE(RunUntil([&] { return !maximised(frame); })) << states(frame);
   EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).width == 1000; }));
 
+  const Geometry published = WorkArea();
   ASSERT_TRUE(test::Shell("xprop -root -remove _NET_WORKAREA"));
   ASSERT_TRUE(RunUntil([] { return WorkArea() == Geometry{}; }));
   frame.OnCommand(kCmdMaximise);
   EXPECT_TRUE(RunUntil([&] { return maximised(frame); })) << states(frame);
   EXPECT_TRUE(RunUntil([&] { return OuterGeometry(XidOf(frame)) == Geometry{0, 0, 1366, 768, true}; }))
       << OuterGeometry(XidOf(frame));
+  // Back as the window manager had it, for the tests after this one.
+  ASSERT_TRUE(test::Shell("xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '" + std::to_string(published.x) + ", " +
+                          std::to_string(published.y) + ", " + std::to_string(published.width) + ", " +
+                          std::to_string(published.height) + "'"));
+  EXPECT_TRUE(RunUntil([&] { return WorkArea() == published; })) << WorkArea();
 }
 
 TEST(FrameWindowTest, FullscreenCoversTheScreenAndHidesTheButtons) {
