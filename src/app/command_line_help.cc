@@ -33,7 +33,14 @@ std::string Usage(std::string_view program) {
          "Hotkeys (as shipped; the settings file's [Setting] screentoggle and fullscreen change them):\n"
          "  F10  hide or show the game (boss key)\n"
          "  F11  fullscreen on or off\n"
-         "  F5   reload the game page\n";
+         "  F5   reload the game page\n"
+         "\n"
+         "The boss key works whichever window is active: on an X11 session through a\n"
+         "key grab, on a Wayland session through the desktop portal's global shortcuts\n"
+         "(the desktop may ask to confirm the key or offer another). On a Wayland\n"
+         "session without that portal it works only while the launcher has the focus,\n"
+         "and with no notification area it minimises the game instead of hiding it,\n"
+         "so the taskbar brings it back.\n";
 }
 
 }  // namespace

@@ -92,8 +92,15 @@ FrameSteps ApplyFrameEvent(FrameFlags& flags, FrameEvent event, bool visible, bo
         steps = flags.maximised ? Maximise(flags) : Restore(flags);
         steps.visibility = Visibility::kShow;
         steps.activate = true;
+      } else if (!visible) {
+        steps.visibility = Visibility::kShow;
+      } else if (hidden_reachable) {
+        steps.visibility = Visibility::kHide;
       } else {
-        steps.visibility = visible ? Visibility::kHide : Visibility::kShow;
+        // The key reached us, but need not again (a grab on a Wayland
+        // session without the portal's shortcuts): the taskbar brings a
+        // minimised frame back.
+        steps.minimise = true;
       }
       break;
     case FrameEvent::kToggleVisible:

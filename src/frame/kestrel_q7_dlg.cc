@@ -1,6 +1,7 @@
 #include "frame/kestrel_q7_dlg.h"
 
 #include <gtkmm.h>
+#include <gtk/gtk-a11y.h>
 #include <gtkmm/socket.h>
 
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "platform/debug_log.h"
 #include "platform/global_hotkeys.h"
 #include "platform/process.h"
+#include "platform/window_property.h"
 #include "platform/x11_windows.h"
 #include "skin/menban_dlg.h"
 #include "skin/message_box.h"
@@ -41,6 +43,13 @@ constexpr auto kHostClosePause = std::chrono::milliseconds(50);
 // A worker waits this long at most for the frame to take its command, so a
 // worker never outlives a main loop that has stopped.
 constexpr auto kWorkerCommandLimit = std::chrono::seconds(10);
+
+// A label that draws nothing: it gives screen readers the words of
+// something the frame paints itself.
+class SilentLabel : public Gtk::Label {
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>&) override { return true; }
+};
 
 bool AskConfirmation(Gtk::Window& owner, const std::string& title, const std::string& text) {
   return ShowMessageBox(&owner, title, text) == kMessageBoxConfirm;
@@ -97,6 +106,7 @@ class CKestrel_Q7Dlg::Impl {
   void HideFrame();
   void ShownAgainBySystem();
   WindowId RealiseHostSocket();
+  void LinkHostAccessible();
   void StartHost(HostNoticeKind notice);
   void OnHostEnded(int generation);
   void RefreshGame();
@@ -115,7 +125,9 @@ class CKestrel_Q7Dlg::Impl {
   void OnTrayActivate();
   void OnTrayContextMenu(int x, int y);
   void RegisterHotkeys();
+  Glib::RefPtr<Gdk::Monitor> FrameMonitor();
   Rect CurrentMonitor();
+  Rect CurrentMonitorWorkArea();
   bool ChildPosition(Gtk::Widget* widget, Gdk::Rectangle& rect);
 
   CKestrel_Q7Dlg& window_;
@@ -141,6 +153,8 @@ class CKestrel_Q7Dlg::Impl {
   HostNotice notice_;
   std::map<int, std::unique_ptr<Gtk::Widget>> buttons_;
   std::map<Gtk::Widget*, int> button_controls_;
+  // The server's name as screen readers read it; the strip draws what the eye sees.
+  SilentLabel server_label_;
   bool title_buttons_shown_ = true;
   bool restore_button_shown_ = false;
   TitleStripImages strip_images_;
@@ -214,6 +228,9 @@ CKestrel_Q7Dlg::Impl::Impl(CKestrel_Q7Dlg& window, FrameHooks hooks)
   window_.add(overlay_);
   overlay_.add_overlay(notice_);
   notice_.signal_start_again().connect([this] { StartHost(HostNoticeKind::kStarting); });
+  // Below the buttons, and clicks go through it to the strip.
+  overlay_.add_overlay(server_label_);
+  overlay_.set_overlay_pass_through(server_label_, true);
   CreateTitleButtons();
   overlay_.show();
   socket_.show();
@@ -240,6 +257,7 @@ void CKestrel_Q7Dlg::Impl::CreateTitleButtons() {
   for (const auto& entry : kTitleButtons) {
     auto button = std::make_unique<CTouchButton>();
     button->SetImages(entry.image_normal, entry.image_hover, entry.image_pressed);
+    button->SetAccessibleName(TitleButtonName(entry));
     if (entry.tooltip) button->SetTooltip(entry.tooltip, true);
     button->set_size_request(entry.width, entry.height);
     const int control = entry.control;
@@ -261,6 +279,13 @@ bool CKestrel_Q7Dlg::Impl::ChildPosition(Gtk::Widget* widget, Gdk::Rectangle& re
   if (widget == &notice_) {
     const int top = flags_.fullscreen ? 0 : kTitleStripHeight;
     rect = Gdk::Rectangle(0, top, overlay_.get_allocated_width(), overlay_.get_allocated_height() - top);
+    return true;
+  }
+  if (widget == &server_label_) {
+    // From the name's start to the leftmost title button.
+    const int left = strip_images_.left.width() + kServerNameGap;
+    const int right = overlay_.get_allocated_width() - FindTitleButton(kCmdServerChoice)->offset_from_right;
+    rect = Gdk::Rectangle(left, 0, std::max(1, right - left), kTitleStripHeight);
     return true;
   }
   auto it = button_controls_.find(widget);
@@ -294,6 +319,8 @@ void CKestrel_Q7Dlg::Impl::InitDialog() {
 
   if (hooks_.run_login) game_url_ = hooks_.run_login();
   server_name_ = ExtractServerName(game_url_);
+  server_label_.set_text(server_name_.empty() ? "" : "[ " + server_name_ + " ]");
+  server_label_.set_visible(title_buttons_shown_ && !server_name_.empty());
 
   tray_ = std::make_unique<TrayIcon>(TrayIcon::Callbacks{
       [this] { OnTrayActivate(); },
@@ -427,14 +454,24 @@ void CKestrel_Q7Dlg::Impl::ApplySteps(const FrameSteps& steps) {
   }
 }
 
-Rect CKestrel_Q7Dlg::Impl::CurrentMonitor() {
+Glib::RefPtr<Gdk::Monitor> CKestrel_Q7Dlg::Impl::FrameMonitor() {
   auto display = window_.get_display();
   Glib::RefPtr<Gdk::Monitor> monitor;
   if (auto window = window_.get_window()) monitor = display->get_monitor_at_window(window);
   if (!monitor) monitor = display->get_primary_monitor();
   if (!monitor) monitor = display->get_monitor(0);
+  return monitor;
+}
+
+Rect CKestrel_Q7Dlg::Impl::CurrentMonitor() {
   Gdk::Rectangle g;
-  if (monitor) monitor->get_geometry(g);
+  if (auto monitor = FrameMonitor()) monitor->get_geometry(g);
+  return {g.get_x(), g.get_y(), g.get_width(), g.get_height()};
+}
+
+Rect CKestrel_Q7Dlg::Impl::CurrentMonitorWorkArea() {
+  Gdk::Rectangle g;
+  if (auto monitor = FrameMonitor()) monitor->get_workarea(g);
   return {g.get_x(), g.get_y(), g.get_width(), g.get_height()};
 }
 
@@ -446,7 +483,13 @@ void CKestrel_Q7Dlg::Impl::PlaceWindow(Geometry geometry) {
   FrameExtents extents;
   if (auto window = window_.get_window()) extents = ToLogical(FrameExtentsOf(window->gobj()), scale);
   std::optional<Rect> desktop_area = DesktopWorkArea(window_.get_display()->gobj());
-  if (desktop_area) desktop_area = ToLogical(*desktop_area, scale);
+  if (desktop_area) {
+    desktop_area = ToLogical(*desktop_area, scale);
+  } else {
+    // Without the desktop's _NET_WORKAREA, what the toolkit knows of the
+    // monitor's own work area (the whole monitor when it knows nothing).
+    desktop_area = CurrentMonitorWorkArea();
+  }
   const Rect work_area = MonitorWorkArea(monitor, desktop_area);
 
   Rect placement;
@@ -463,6 +506,13 @@ void CKestrel_Q7Dlg::Impl::PlaceWindow(Geometry geometry) {
   } else {
     window_.unfullscreen();
   }
+  // Managers that place windows themselves ignore a client's own position
+  // but honour the maximised state; the others fit it to the same work area.
+  if (geometry == Geometry::kWorkArea) {
+    window_.maximize();
+  } else if (geometry == Geometry::kRestored) {
+    window_.unmaximize();
+  }
   socket_.set_margin_top(flags_.fullscreen ? 0 : kTitleStripHeight);
   window_.move(placement.x, placement.y);
   window_.resize(placement.width, placement.height);
@@ -477,6 +527,7 @@ void CKestrel_Q7Dlg::Impl::PlaceWindow(Geometry geometry) {
 
 void CKestrel_Q7Dlg::Impl::ShowTitleButtons(bool shown) {
   title_buttons_shown_ = shown;
+  server_label_.set_visible(shown && !server_name_.empty());
   for (auto& [control, button] : buttons_) {
     if (!shown) {
       button->hide();
@@ -581,10 +632,23 @@ void CKestrel_Q7Dlg::Impl::OnHostMessage(long message, long wparam, long /*lpara
   // A host started on the command line is in the socket already; an early
   // host waits outside for the frame to take it in.
   if (!socket_.get_plug_window()) socket_.add_id(host_window_);
+  LinkHostAccessible();
   notice_.Show(HostNoticeKind::kNone);
   // A host starts shown; one that arrives while the frame is away hears so.
   host_shown_ = true;
   TellHostShown(window_.get_mapped() && !iconic_);
+}
+
+// Screen readers reach the game page through the socket: the host's plug
+// names its accessible on its window. The toolkit reads that name only when
+// the plug's window first appears, which is before the plug has written it,
+// so the frame links it once the host has announced itself.
+void CKestrel_Q7Dlg::Impl::LinkHostAccessible() {
+  AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(socket_.gobj()));
+  if (!GTK_IS_SOCKET_ACCESSIBLE(accessible)) return;
+  if (auto path = ReadWindowTextProperty(window_.get_display()->gobj(), host_window_, "_XEMBED_AT_SPI_PATH")) {
+    gtk_socket_accessible_embed(GTK_SOCKET_ACCESSIBLE(accessible), path->data());
+  }
 }
 
 void CKestrel_Q7Dlg::Impl::StartCacheClean() {

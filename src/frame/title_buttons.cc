@@ -13,4 +13,15 @@ const TitleButton* FindTitleButton(int control) {
   return nullptr;
 }
 
+const char* TitleButtonName(const TitleButton& button) {
+  if (button.tooltip) return button.tooltip;
+  switch (button.command) {
+    case TitleCommand::kClose: return "关闭";
+    case TitleCommand::kMaximise: return "最大化";
+    case TitleCommand::kRestore: return "还原";
+    case TitleCommand::kMinimise: return "最小化";
+    default: return "";
+  }
+}
+
 }  // namespace qiv

@@ -43,6 +43,10 @@ inline constexpr std::array<TitleButton, 9> kTitleButtons{{
 // Where a button goes in a client area client_width pixels wide.
 Rect TitleButtonRect(const TitleButton& button, int client_width);
 
+// What a screen reader calls the button: its tooltip, or for the window
+// buttons without one, the window action it stands for.
+const char* TitleButtonName(const TitleButton& button);
+
 // The button of a control id, or nullptr.
 const TitleButton* FindTitleButton(int control);
 

@@ -15,7 +15,6 @@ constexpr int kRightImageId = 206;
 constexpr std::uint32_t kServerNameArgb = 0xFFFFF3CD;
 constexpr const char* kServerNameFont = "微软雅黑";
 constexpr double kServerNameSize = 14;
-constexpr double kServerNameGap = 5;
 constexpr double kServerNameTop = 4;
 
 // Fills the rectangle with the image as a texture whose origin sits at the

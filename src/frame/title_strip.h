@@ -19,6 +19,9 @@ struct TitleStripImages {
 
 TitleStripImages LoadTitleStripImages();
 
+// Room between the left piece and the server's name.
+inline constexpr int kServerNameGap = 5;
+
 // Draws the strip across width pixels with "[ name ]" after the left piece
 // when there is a server name. Draws nothing unless all three pieces loaded.
 void DrawTitleStrip(const Cairo::RefPtr<Cairo::Context>& cr, const TitleStripImages& images, int width,

@@ -112,6 +112,7 @@ CLoginPopupDlg::CLoginPopupDlg(CKestrelLogin* login_window, std::string entry_pa
   for (auto [button, place, command] : {std::tuple{&minimise_button_, kMinimisePlace, kCmdFormMinimise},
                                         std::tuple{&close_button_, kClosePlace, kCmdFormClose}}) {
     button->SetImages(place.normal, place.hover, place.pressed);
+    button->SetAccessibleName(command == kCmdFormMinimise ? "最小化" : "关闭");
     button->set_size_request(place.width, place.height);
     put(*button, place.x, place.y);
     button->show();

@@ -5,8 +5,13 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
+#include <gio/gio.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
 
 namespace qiv {
 namespace {
@@ -42,7 +47,192 @@ bool IsModifierKeycode(Display* x, KeyCode keycode) {
   return found;
 }
 
+
+constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
+constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* kShortcutsInterface = "org.freedesktop.portal.GlobalShortcuts";
+constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
+constexpr int kPortalProbeMs = 2000;
+
+std::string ShortcutId(int id) { return "hotkey-" + std::to_string(id); }
+
 }  // namespace
+
+// A session with the desktop portal's global shortcuts. Every call answers
+// later through a Response signal on a request object whose path follows
+// from our bus name and the token we give, so we listen there before calling.
+class PortalShortcuts {
+ public:
+  static std::unique_ptr<PortalShortcuts> Open(GlobalHotkeys::Handler handler) {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) return nullptr;
+    // Only a portal that has the interface answers for its version.
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, kPortalName, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", kShortcutsInterface, "version"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
+        kPortalProbeMs, nullptr, nullptr);
+    if (!reply) {
+      g_object_unref(bus);
+      return nullptr;
+    }
+    g_variant_unref(reply);
+    return std::unique_ptr<PortalShortcuts>(new PortalShortcuts(bus, std::move(handler)));
+  }
+
+  ~PortalShortcuts() {
+    for (guint id : subscriptions_) g_dbus_connection_signal_unsubscribe(bus_, id);
+    if (!session_.empty()) {
+      g_dbus_connection_call(bus_, kPortalName, session_.c_str(), "org.freedesktop.portal.Session", "Close", nullptr,
+                             nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    }
+    g_object_unref(bus_);
+  }
+
+  void Bind(int id, const std::string& trigger, const std::string& description) {
+    wanted_[id] = {trigger, description};
+    bound_.erase(id);
+    if (!session_.empty()) SendBind();
+  }
+  void Unbind(int id) {
+    wanted_.erase(id);
+    bound_.erase(id);
+  }
+  bool Bound(int id) const { return bound_.count(id) != 0; }
+
+ private:
+  struct Wanted {
+    std::string trigger, description;
+  };
+
+  PortalShortcuts(GDBusConnection* bus, GlobalHotkeys::Handler handler) : bus_(bus), handler_(std::move(handler)) {
+    subscriptions_.push_back(g_dbus_connection_signal_subscribe(bus_, kPortalName, kShortcutsInterface, "Activated",
+                                                                kPortalPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                                &PortalShortcuts::OnActivated, this, nullptr));
+    const std::string token = NextToken();
+    Await(token, [this](GVariant* results) {
+      const gchar* handle = nullptr;
+      if (g_variant_lookup(results, "session_handle", "&s", &handle) && handle) session_ = handle;
+      if (!session_.empty() && !wanted_.empty()) SendBind();
+    });
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+    g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(token.c_str()));
+    Call("CreateSession", g_variant_new("(a{sv})", &options));
+  }
+
+  std::string NextToken() { return "qiv" + std::to_string(++tokens_); }
+
+  // Listens for the answer to the request made with token.
+  void Await(const std::string& token, std::function<void(GVariant*)> done) {
+    std::string sender = g_dbus_connection_get_unique_name(bus_) + 1;  // without the leading ':'
+    std::replace(sender.begin(), sender.end(), '.', '_');
+    const std::string path = std::string(kPortalPath) + "/request/" + sender + "/" + token;
+    pending_[path] = std::move(done);
+    subscriptions_.push_back(g_dbus_connection_signal_subscribe(bus_, kPortalName, kRequestInterface, "Response",
+                                                                path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                                &PortalShortcuts::OnResponse, this, nullptr));
+  }
+
+  void Call(const char* method, GVariant* parameters) {
+    g_dbus_connection_call(bus_, kPortalName, kPortalPath, kShortcutsInterface, method, parameters, nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+  }
+
+  void SendBind() {
+    const std::string token = NextToken();
+    Await(token, [this](GVariant* results) {
+      GVariant* shortcuts = g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"));
+      if (!shortcuts) return;
+      GVariantIter iter;
+      g_variant_iter_init(&iter, shortcuts);
+      const gchar* name = nullptr;
+      GVariant* properties = nullptr;
+      while (g_variant_iter_next(&iter, "(&s@a{sv})", &name, &properties)) {
+        for (const auto& [id, wanted] : wanted_) {
+          if (ShortcutId(id) == name) bound_.insert(id);
+        }
+        g_variant_unref(properties);
+      }
+      g_variant_unref(shortcuts);
+    });
+    GVariantBuilder list;
+    g_variant_builder_init(&list, G_VARIANT_TYPE("a(sa{sv})"));
+    for (const auto& [id, wanted] : wanted_) {
+      GVariantBuilder properties;
+      g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
+      g_variant_builder_add(&properties, "{sv}", "description", g_variant_new_string(wanted.description.c_str()));
+      if (!wanted.trigger.empty()) {
+        g_variant_builder_add(&properties, "{sv}", "preferred_trigger", g_variant_new_string(wanted.trigger.c_str()));
+      }
+      g_variant_builder_add(&list, "(sa{sv})", ShortcutId(id).c_str(), &properties);
+    }
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+    Call("BindShortcuts", g_variant_new("(oa(sa{sv})sa{sv})", session_.c_str(), &list, "", &options));
+  }
+
+  static void OnResponse(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar*,
+                         GVariant* parameters, gpointer data) {
+    auto* self = static_cast<PortalShortcuts*>(data);
+    auto it = self->pending_.find(path);
+    if (it == self->pending_.end()) return;
+    auto done = std::move(it->second);
+    self->pending_.erase(it);
+    guint32 code = 2;
+    GVariant* results = nullptr;
+    g_variant_get(parameters, "(u@a{sv})", &code, &results);
+    // 0: granted; the user may also have refused (1) or it failed (2).
+    if (code == 0) done(results);
+    g_variant_unref(results);
+  }
+
+  static void OnActivated(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                          GVariant* parameters, gpointer data) {
+    auto* self = static_cast<PortalShortcuts*>(data);
+    const gchar* session = nullptr;
+    const gchar* name = nullptr;
+    g_variant_get_child(parameters, 0, "&o", &session);
+    g_variant_get_child(parameters, 1, "&s", &name);
+    if (!session || self->session_ != session || !name) return;
+    for (const auto& [id, wanted] : self->wanted_) {
+      if (ShortcutId(id) == name) {
+        const GlobalHotkeys::Handler handler = self->handler_;
+        if (handler) handler(id);
+        return;
+      }
+    }
+  }
+
+  GDBusConnection* bus_;
+  GlobalHotkeys::Handler handler_;
+  std::string session_;
+  int tokens_ = 0;
+  std::map<int, Wanted> wanted_;
+  std::set<int> bound_;
+  std::map<std::string, std::function<void(GVariant*)>> pending_;
+  std::vector<guint> subscriptions_;
+};
+
+namespace {
+}  // namespace
+
+bool WaylandSession() {
+  const char* type = std::getenv("XDG_SESSION_TYPE");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (type && std::strcmp(type, "wayland") == 0) || (wayland && *wayland);
+}
+
+std::string PortalTrigger(unsigned x_modifiers, unsigned long keysym) {
+  const gchar* name = keysym == 0 ? nullptr : gdk_keyval_name(static_cast<guint>(keysym));
+  if (!name) return {};
+  std::string text;
+  if (x_modifiers & ControlMask) text += "CTRL+";
+  if (x_modifiers & Mod1Mask) text += "ALT+";
+  if (x_modifiers & ShiftMask) text += "SHIFT+";
+  return text + name;
+}
 
 unsigned HotkeyModifierMask(bool alt, bool control, bool shift) {
   return (alt ? Mod1Mask : 0u) | (control ? ControlMask : 0u) | (shift ? ShiftMask : 0u);
@@ -50,8 +240,9 @@ unsigned HotkeyModifierMask(bool alt, bool control, bool shift) {
 
 GlobalHotkeys::GlobalHotkeys(Handler handler)
     : handler_(std::move(handler)), display_(gdk_display_get_default()),
-      root_(gdk_get_default_root_window()) {
+      root_(gdk_get_default_root_window()), wayland_(WaylandSession()) {
   gdk_window_add_filter(root_, &GlobalHotkeys::Filter, this);
+  if (wayland_) portal_ = PortalShortcuts::Open(handler_);
 }
 
 GlobalHotkeys::~GlobalHotkeys() {
@@ -69,8 +260,14 @@ std::vector<unsigned> GlobalHotkeys::LockCombinations() const {
   return masks;
 }
 
-bool GlobalHotkeys::Register(int id, unsigned x_modifiers, unsigned long keysym) {
+bool GlobalHotkeys::Register(int id, unsigned x_modifiers, unsigned long keysym, const std::string& description) {
   Unregister(id);
+  if (portal_) {
+    const std::string trigger = PortalTrigger(x_modifiers, keysym);
+    if (trigger.empty()) return false;
+    portal_->Bind(id, trigger, description);
+    return true;
+  }
   Display* x = GDK_DISPLAY_XDISPLAY(display_);
   const KeyCode keycode = keysym == 0 ? 0 : XKeysymToKeycode(x, keysym);
   // Keycode 0 would be AnyKey: a grab of the whole keyboard.
@@ -90,6 +287,7 @@ bool GlobalHotkeys::Register(int id, unsigned x_modifiers, unsigned long keysym)
 }
 
 void GlobalHotkeys::Unregister(int id) {
+  if (portal_) portal_->Unbind(id);
   auto it = std::find_if(grabs_.begin(), grabs_.end(), [id](const Grab& g) { return g.id == id; });
   if (it == grabs_.end()) return;
   Ungrab(*it);
@@ -97,6 +295,10 @@ void GlobalHotkeys::Unregister(int id) {
 }
 
 bool GlobalHotkeys::Registered(int id) const {
+  if (portal_) return portal_->Bound(id);
+  // A grab on a Wayland session stops working once another program's
+  // window has the focus: no way back for a hidden window.
+  if (wayland_) return false;
   return std::any_of(grabs_.begin(), grabs_.end(), [id](const Grab& g) { return g.id == id; });
 }
 

@@ -1,5 +1,6 @@
 #include "skin/message_box.h"
 
+#include <atkmm/object.h>
 #include <gdk/gdkkeysyms.h>
 
 #include "skin/text.h"
@@ -31,6 +32,11 @@ CCustomMessageBox::CCustomMessageBox(Gtk::Window* owner) : owner_(owner) {
   PlaceButton(close_, right - 25, 10, 28, 26, 316, 316, 316);
   PlaceButton(confirm_, 45, bottom - 45, 82, 34, 314, 313, 313);
   PlaceButton(cancel_, 137, bottom - 45, 82, 34, 312, 311, 311);
+  // The words the images carry, for screen readers.
+  close_.SetAccessibleName("关闭");
+  confirm_.SetAccessibleName("确定");
+  cancel_.SetAccessibleName("取消");
+  get_accessible()->set_role(Atk::ROLE_ALERT);
   // The focus ring shows once the keyboard is used.
   property_focus_visible().signal_changed().connect([this] { queue_draw(); });
   confirm_.signal_clicked().connect([this] { EndDialog(kMessageBoxConfirm); });
@@ -60,6 +66,9 @@ void CCustomMessageBox::SetTitleAndText(const std::string& title, const std::str
   title_ = title;
   message_ = text;
   set_title(title_);
+  // Drawn, not laid out: a screen reader hears them from the box itself.
+  get_accessible()->set_name(title_);
+  get_accessible()->set_description(message_);
   queue_draw();
 }
 

@@ -29,8 +29,12 @@ class CTouchButton : public Gtk::Widget {
   // paints nothing but still clicks.
   bool SetImages(int normal_id, int hover_id, int pressed_id);
 
-  // An empty text changes nothing.
+  // An empty text changes nothing. The text also names the button for screen
+  // readers unless it has been given a name of its own.
   void SetTooltip(const std::string& text, bool activate = true);
+  // The name screen readers announce: the words on the image, for a button
+  // without a tooltip or whose tooltip says something else.
+  void SetAccessibleName(const std::string& name);
 
   // A click: the left button pressed and released over the button, or
   // Enter or the space bar while it has the keyboard focus (only a button
@@ -77,6 +81,7 @@ class CTouchButton : public Gtk::Widget {
   bool held_inside_ = false;
   SkinImage hover_image_, normal_image_, pressed_image_;
   std::string tooltip_text_;
+  std::string accessible_name_;
   std::unique_ptr<SkinTooltip> tooltip_;
   int tooltips_made_ = 0;
   Cairo::RefPtr<Cairo::ImageSurface> background_;

@@ -554,5 +554,76 @@ TEST_F(FrameCommandsTest, WithNothingToBringItBackTheFrameIsMinimisedNotHidden) 
   XCloseDisplay(other);
 }
 
+// A Wayland session as the launcher sees it: its X server (XWayland) gets keys
+// only while one of its windows has the focus. Set for one test.
+class WaylandSession {
+ public:
+  WaylandSession() { setenv("XDG_SESSION_TYPE", "wayland", 1); }
+  ~WaylandSession() { unsetenv("XDG_SESSION_TYPE"); }
+};
+
+// The desktop portal's global shortcuts stand in for key grabs on Wayland:
+// the keys of the settings are asked for as preferred triggers, and the
+// portal's Activated hides and shows the frame (with no tray to bring it back).
+TEST_F(FrameCommandsTest, OnWaylandThePortalsShortcutsHideAndShowTheFrame) {
+  const std::string portal_log = std::string(std::getenv("QIV_TEST_ROOT")) + "/portal.log";
+  const auto portal_has = [&](const std::string& line) {
+    std::ifstream in(portal_log);
+    for (std::string l; std::getline(in, l);) {
+      if (l == line) return true;
+    }
+    return false;
+  };
+  Glib::Pid portal = 0;
+  Glib::spawn_async("", std::vector<std::string>{"/usr/bin/python3", QIV_SHORTCUTS_PORTAL, portal_log},
+                    Glib::SPAWN_DO_NOT_REAP_CHILD, Glib::SlotSpawnChildSetup(), &portal);
+  ASSERT_TRUE(RunUntil([&] { return portal_has("ready"); }, 20000));
+  WriteHotkeySettings("Ctrl+Alt+F10", "F11");
+  WaylandSession wayland;
+  {
+    CKestrel_Q7Dlg frame(Hooks(false));
+    frame.InitDialog();
+    ASSERT_FALSE(frame.tray()->InNotificationArea());
+    ASSERT_TRUE(RunUntil([&] { return portal_has("bind hotkey-2 CTRL+ALT+F10 老板键：隐藏/显示游戏窗口"); }))
+        << std::ifstream(portal_log).rdbuf();
+    EXPECT_TRUE(RunUntil([&] { return portal_has("bind hotkey-3 F11 全屏/取消全屏"); }));
+    ASSERT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable; }));
+    const test::XWindow window = XidOf(frame);
+    const auto press = [](const char* id) {
+      return Shell(std::string("gdbus call --session --dest org.freedesktop.portal.Desktop --object-path "
+                               "/org/freedesktop/portal/desktop --method org.freedesktop.StandIn.Press ") + id);
+    };
+    // Bound through the portal, the boss key is a way back: the frame hides.
+    ASSERT_TRUE(press("hotkey-2"));
+    EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(window).viewable && WmState(window) == WithdrawnState; }))
+        << "WM_STATE " << WmState(window);
+    ASSERT_TRUE(press("hotkey-2"));
+    EXPECT_TRUE(RunUntil([&] { return ServerGeometry(window).viewable; }));
+    // A grab on the X server would have answered the key as well.
+    ASSERT_TRUE(Shell("xdotool key ctrl+alt+F10"));
+    RunFor(300);
+    EXPECT_TRUE(ServerGeometry(window).viewable);
+  }
+  kill(portal, SIGTERM);
+  Glib::spawn_close_pid(portal);
+}
+
+// On Wayland without the portal, a key grab works only while the launcher has
+// the focus; it is no way back for a hidden frame, so with no tray the boss
+// key minimises.
+TEST_F(FrameCommandsTest, OnWaylandWithoutThePortalTheBossKeyMinimises) {
+  WaylandSession wayland;
+  CKestrel_Q7Dlg frame(Hooks(false));
+  frame.InitDialog();
+  ASSERT_FALSE(frame.tray()->InNotificationArea());
+  ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
+  const test::XWindow window = XidOf(frame);
+  ASSERT_TRUE(Shell("xdotool key F10"));
+  EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(window).viewable && WmState(window) == IconicState; }))
+      << "WM_STATE " << WmState(window);
+  ASSERT_TRUE(Shell("xdotool windowactivate " + std::to_string(window)));
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(window).viewable; }));
+}
+
 }  // namespace
 }  // namespace qiv

@@ -192,8 +192,10 @@ TEST(FrameStatesTest, WithNothingToBringItBackHidingMinimises) {
       {"tray hide, reachable", FrameEvent::kToggleVisible, true, true, Visibility::kHide, false},
       {"tray hide, nothing", FrameEvent::kToggleVisible, true, false, Visibility::kKeep, true},
       {"tray show, nothing", FrameEvent::kToggleVisible, false, false, Visibility::kShow, false},
-      // A boss key that fires is grabbed, so it can bring the frame back.
-      {"boss key", FrameEvent::kBossHotkey, true, false, Visibility::kHide, false},
+      {"boss key, reachable", FrameEvent::kBossHotkey, true, true, Visibility::kHide, false},
+      // A key that fired once need not fire again (a grab on a Wayland session).
+      {"boss key, nothing", FrameEvent::kBossHotkey, true, false, Visibility::kKeep, true},
+      {"boss key, hidden", FrameEvent::kBossHotkey, false, false, Visibility::kShow, false},
   };
   for (const auto& c : cases) {
     FrameFlags flags = Flags(true, true, false, false);

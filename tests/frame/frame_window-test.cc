@@ -2,6 +2,8 @@
 // fullscreen, the title buttons and the strip.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <array>
 #include <cstdlib>
 
@@ -81,6 +83,44 @@ TEST(FrameWindowTest, MaximisedFitsTheWorkAreaWithAPanelOnTopThenLeft) {
   ASSERT_TRUE(RunUntil([] { return WorkArea().x == 30 && WorkArea().y == 0; })) << WorkArea();
   frame.OnCommand(kCmdMaximise);
   EXPECT_TRUE(FitsWorkArea(frame)) << OuterGeometry(XidOf(frame)) << " work area " << WorkArea();
+}
+
+// The window manager is told of the maximised state too (managers that
+// place windows themselves honour only that), and a desktop without
+// _NET_WORKAREA gets the monitor's own work area.
+TEST(FrameWindowTest, MaximisedIsAStateTheWindowManagerKnows) {
+  const auto states = [](CKestrel_Q7Dlg& frame) {
+    std::string out;
+    test::Shell("xprop -id " + std::to_string(XidOf(frame)) + " _NET_WM_STATE > \"$QIV_TEST_ROOT/state\"");
+    std::ifstream in(std::string(std::getenv("QIV_TEST_ROOT")) + "/state");
+    std::getline(in, out);
+    return out;
+  };
+  const auto maximised = [&](CKestrel_Q7Dlg& frame) {
+    const std::string s = states(frame);
+    return s.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
+           s.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
+  };
+  CKestrel_Q7Dlg frame(LoginGiving(kGameUrl));
+  frame.InitDialog();
+  ASSERT_TRUE(FitsWorkArea(frame));
+  EXPECT_TRUE(RunUntil([&] { return maximised(frame); })) << states(frame);
+  frame.OnCommand(kCmdRestore);
+  EXPECT_TRUE(RunUntil([&] { return !maximised(frame); })) << states(frame);
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).width == 1000; }));
+
+  const Geometry published = WorkArea();
+  ASSERT_TRUE(test::Shell("xprop -root -remove _NET_WORKAREA"));
+  ASSERT_TRUE(RunUntil([] { return WorkArea() == Geometry{}; }));
+  frame.OnCommand(kCmdMaximise);
+  EXPECT_TRUE(RunUntil([&] { return maximised(frame); })) << states(frame);
+  EXPECT_TRUE(RunUntil([&] { return OuterGeometry(XidOf(frame)) == Geometry{0, 0, 1366, 768, true}; }))
+      << OuterGeometry(XidOf(frame));
+  // Back as the window manager had it, for the tests after this one.
+  ASSERT_TRUE(test::Shell("xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '" + std::to_string(published.x) + ", " +
+                          std::to_string(published.y) + ", " + std::to_string(published.width) + ", " +
+                          std::to_string(published.height) + "'"));
+  EXPECT_TRUE(RunUntil([&] { return WorkArea() == published; })) << WorkArea();
 }
 
 TEST(FrameWindowTest, FullscreenCoversTheScreenAndHidesTheButtons) {

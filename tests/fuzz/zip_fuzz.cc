@@ -1,6 +1,8 @@
 // ZIP extraction from memory: whatever the archive, nothing lands outside the
 // base folder, nothing there is a link, and every member's path stays below it.
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "config/zip_extract.h"
 #include "fuzz_check.h"
@@ -26,8 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fs::path base = outer / "base";
   fs::remove_all(outer);
   fs::create_directories(base);
-  const int written = qiv::ExtractArchive(archive, base.string() + "/", [](std::string_view name) {
+  // A member named again lands on the same file: it counts as written twice
+  // but leaves one file.
+  std::set<std::string> paths;
+  int named_again = 0;
+  const int written = qiv::ExtractArchive(archive, base.string() + "/", [&](std::string_view name) {
     CheckMemberPath(name);
+    const std::string path = qiv::SafeMemberPath(name);
+    if (!path.empty() && !paths.insert(path).second) ++named_again;
     return true;
   });
   FUZZ_CHECK(written >= -1);
@@ -40,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!entry.is_symlink());
     files += entry.is_regular_file();
   }
-  FUZZ_CHECK(written <= files || written <= 0);
+  FUZZ_CHECK(written <= files + named_again || written <= 0);
   fs::remove_all(outer);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "platform/window_messages.h"
+#include "support/a11y_probe.h"
 #include "support/demo_site_process.h"
 #include "support/web_page.h"
 
@@ -155,6 +157,7 @@ class FrameProcess {
     return true;
   }
   void Signal(int signal) const { kill(pid_, signal); }
+  pid_t pid() const { return pid_; }
   void Reap() {
     if (pid_ > 0 && !reaped_) waitpid(pid_, nullptr, 0);
     reaped_ = true;
@@ -336,6 +339,30 @@ TEST_F(GameHostTest, TheSignedInGameShowsInTheFrameAndFollowsIt) {
 // key or minimised, its visibility turns "hidden", and "visible" once the
 // frame shows again. The page writes its state into its title, which the
 // host's debug log names.
+// A screen reader finds, in the frame's own tree, the title strip and below
+// the frame's game area the page the host shows: the host's plug is linked
+// into the frame's socket.
+TEST_F(GameHostTest, ScreenReadersReachTheGamePageFromTheFrame) {
+  if (std::getenv("NO_AT_BRIDGE")) GTEST_SKIP() << "runs in the session with the accessibility bus";
+  FrameProcess frame(site_->Url(kPlayS1), site_->Url("/client/index/jorv/?from=launcher"));
+  ASSERT_TRUE(WaitFor([&] { return frame.Has("page title: Vaelor · S1双线"); }, 40s)) << frame.Log();
+  const auto tree = test::ReadAccessibleTree("--want 'document web' --want 老板键", frame.pid());
+  std::string seen;
+  for (const auto& line : tree) seen += std::to_string(line.depth) + " " + line.role + " " + line.name + "\n";
+  for (const char* name : {"关闭", "最大化", "最小化", "全屏/取消全屏（快捷键F11）", "老板键（快捷键F10）", "清除缓存", "刷新",
+                           "选择新的服务器"}) {
+    const auto* button = test::FindAccessible(tree, "push button", name);
+    ASSERT_NE(button, nullptr) << name << "\n" << seen;
+    EXPECT_EQ(button->actions, "click") << name;
+  }
+  EXPECT_NE(test::FindAccessible(tree, "label", "[ S1双线 ]"), nullptr) << seen;
+  const auto document = std::find_if(tree.begin(), tree.end(), [](const auto& l) { return l.role == "document web"; });
+  ASSERT_NE(document, tree.end()) << seen;
+  EXPECT_EQ(document->name, "Vaelor · S1双线");
+  frame.Signal(SIGHUP);
+  EXPECT_TRUE(WaitFor([&] { return !frame.Running(); }, 10s));
+}
+
 TEST_F(GameHostTest, AHiddenOrMinimisedFrameHidesTheGamePage) {
   const std::string page =
       "data:text/html,<title>visibility:visible</title><script>document.onvisibilitychange=function(){"

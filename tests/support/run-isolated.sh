@@ -5,14 +5,17 @@
 #   --x11          give the command its own Xvfb display and D-Bus session
 #   --wm           as --x11, with openbox managing the windows
 #   --screen WxH   size of the virtual screen (default 1366x768)
+#   --a11y         keep the accessibility bridge on: screen readers' view of
+#                  the windows is then on the session's accessibility bus
 set -euo pipefail
 
-x11=0 wm=0 screen=1366x768
+x11=0 wm=0 a11y=0 screen=1366x768
 while [[ $# -gt 0 ]]; do
   case $1 in
     --x11) x11=1; shift ;;
     --wm) x11=1; wm=1; shift ;;
     --screen) screen=$2; shift 2 ;;
+    --a11y) a11y=1; shift ;;
     --) shift; break ;;
     *) break ;;
   esac
@@ -32,7 +35,9 @@ export XDG_DATA_HOME=$HOME/.local/share XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_
 export XDG_RUNTIME_DIR=$root/run QIV_TEST_ROOT=$root QIV_MACHINE_STORE=$root/machine
 mkdir -p "$HOME/Desktop" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$QIV_MACHINE_STORE"
 chmod 700 "$XDG_RUNTIME_DIR"
-export NO_AT_BRIDGE=1 GDK_BACKEND=x11 LC_ALL=C.UTF-8
+export GDK_BACKEND=x11 LC_ALL=C.UTF-8
+# Without a screen reader test, no accessibility bus is started for nothing.
+[[ $a11y -eq 1 ]] || export NO_AT_BRIDGE=1
 unset DBUS_SESSION_BUS_ADDRESS
 
 if [[ $x11 -eq 1 ]]; then
