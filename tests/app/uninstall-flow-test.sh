@@ -37,15 +37,6 @@ click_in() {
   xdotool click 1
 }
 
-# The processes below pid, children first.
-descendants() {
-  local child
-  for child in $(pgrep -P "$1" || true); do
-    echo "$child"
-    descendants "$child"
-  done
-}
-
 # Starts the confirmation stage the way the uninstall entry does.
 open_box() {
   "$installed" -u &
@@ -65,17 +56,17 @@ copy=$XDG_DATA_HOME/cache/q7jorvtmpu.exe
 # Install by a first start from a download.
 mkdir -p "$HOME/Downloads"
 cp "$exe" "$HOME/Downloads/qiv_jorv"
-"$HOME/Downloads/qiv_jorv" &
+# In a process group of its own, which its game host and web processes share.
+setsid "$HOME/Downloads/qiv_jorv" &
 pid=$!
 wait_for_window "" $pid >/dev/null
-# The web processes the launcher started write its web data until they end
-# after it, so the files are compared only once all of them are gone.
-helpers=$(descendants $pid)
+# The processes the launcher started (web processes, a game host started
+# beside the sign-in page) write their web data until they end after it, so
+# the files are compared only once all of them are gone.
 kill $pid
 wait $pid 2>/dev/null || true
-for helper in $helpers; do
-  for _ in $(seq 100); do kill -0 "$helper" 2>/dev/null || break; sleep 0.1; done
-done
+for _ in $(seq 150); do pgrep -g "$pid" >/dev/null || break; sleep 0.1; done
+! pgrep -g "$pid" >/dev/null || fail "processes of the first start still run: $(pgrep -a -g "$pid")"
 [[ -x $installed && -f $machine ]] || fail "not installed"
 
 snapshot() {
