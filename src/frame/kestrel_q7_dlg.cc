@@ -8,7 +8,9 @@
 #include <cmath>
 #include <future>
 #include <map>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "config/product_strings.h"
@@ -103,6 +105,9 @@ class CKestrel_Q7Dlg::Impl {
   void ShowRestoreButton(bool restore_shown);
   void InvalidateStrip();
   void Activate();
+  void ShowFrame();
+  void RememberPlace();
+  void ReturnToPlace();
   void HideFrame();
   void ShownAgainBySystem();
   WindowId RealiseHostSocket();
@@ -170,6 +175,10 @@ class CKestrel_Q7Dlg::Impl {
   // What the game host was last told: its page is shown or hidden.
   bool host_shown_ = true;
   bool hiding_ = false;
+  // Where the frame was when it went out of sight. A window manager may
+  // place a window that is mapped again anew (openbox pulls one that reached
+  // past the screen's edge fully back onto it), so it is put back once shown.
+  std::optional<std::pair<int, int>> away_from_;
   int last_width_ = 0;
   int last_height_ = 0;
   sigc::connection refit_timer_;
@@ -431,9 +440,10 @@ bool CKestrel_Q7Dlg::Impl::HiddenFrameReachable() const {
 }
 
 void CKestrel_Q7Dlg::Impl::ApplySteps(const FrameSteps& steps) {
-  if (steps.visibility == Visibility::kShow) window_.show();
+  if (steps.visibility == Visibility::kShow) ShowFrame();
   if (steps.visibility == Visibility::kHide) HideFrame();
   if (steps.minimise) {
+    RememberPlace();
     iconic_ = true;
     window_.iconify();
   }
@@ -476,6 +486,8 @@ Rect CKestrel_Q7Dlg::Impl::CurrentMonitorWorkArea() {
 }
 
 void CKestrel_Q7Dlg::Impl::PlaceWindow(Geometry geometry) {
+  // A placement asked for now wins over the place the frame was hidden at.
+  away_from_.reset();
   const Rect monitor = CurrentMonitor();
   // The window manager's numbers are device pixels; the monitor's and the
   // window's geometry here are logical ones.
@@ -558,7 +570,44 @@ void CKestrel_Q7Dlg::Impl::Activate() {
   window_.present(timestamp);
 }
 
+void CKestrel_Q7Dlg::Impl::RememberPlace() {
+  if (!window_.get_mapped() || away_from_) return;
+  int x = 0, y = 0;
+  window_.get_position(x, y);
+  away_from_ = {x, y};
+}
+
+// Only a restored frame has a place of its own; a maximised or fullscreen
+// one is fitted again by its refit.
+void CKestrel_Q7Dlg::Impl::ReturnToPlace() {
+  const auto place = std::exchange(away_from_, std::nullopt);
+  if (!place || flags_.zoomed || flags_.fullscreen) return;
+  window_.move(place->first, place->second);
+  // GTK leaves out a position equal to the one it last asked for.
+  if (auto window = window_.get_window()) window->move(place->first, place->second);
+}
+
+// GTK maps a window again in the states it last heard of from the window
+// manager, which may lag behind the frame's own (a maximise just undone by a
+// restore); the frame's own are set again first.
+void CKestrel_Q7Dlg::Impl::ShowFrame() {
+  if (!window_.get_visible()) {
+    if (flags_.fullscreen) {
+      window_.fullscreen();
+    } else {
+      window_.unfullscreen();
+      if (flags_.maximised) {
+        window_.maximize();
+      } else {
+        window_.unmaximize();
+      }
+    }
+  }
+  window_.show();
+}
+
 void CKestrel_Q7Dlg::Impl::HideFrame() {
+  RememberPlace();
   hiding_ = true;
   window_.hide();
   hiding_ = false;
@@ -796,6 +845,7 @@ void CKestrel_Q7Dlg::Impl::OnWindowState(GdkEventWindowState* event) {
 // did not ask for, and the map that ends it, cover them all. Hidden or
 // minimised, the frame's game is out of sight either way.
 void CKestrel_Q7Dlg::Impl::OnUnmap() {
+  RememberPlace();
   if (!hiding_ && window_.get_visible()) iconic_ = true;
   if (menban_) menban_->hide();
   TellHostShown(false);
@@ -803,6 +853,7 @@ void CKestrel_Q7Dlg::Impl::OnUnmap() {
 
 void CKestrel_Q7Dlg::Impl::OnMap() {
   DebugMark("frame-shown");
+  ReturnToPlace();
   ShownAgainBySystem();
   if (cleaning_ && menban_ && !ended()) ShowOverlay();
   TellHostShown(true);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 
 #include "frame/kestrel_q7_dlg.h"
 #include "frame_test_support.h"
@@ -228,6 +229,65 @@ TEST(FrameWindowTest, ARestoreWhileTheMaximisedSizeIsInFlightIsKept) {
   EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).width == 1000; })) << ServerGeometry(XidOf(frame));
   test::RunFor(300);
   EXPECT_EQ(ServerGeometry(XidOf(frame)), Centred(WorkArea(), frame));
+}
+
+// A restored frame the player has put somewhere stays exactly there through
+// hiding and showing (the tray's command, the boss key) and a minimise, even
+// reaching a little past the screen's bottom edge, where a window manager
+// placing a window mapped again would pull it back up. A maximised frame
+// fits the work area again after each of these and after leaving fullscreen.
+TEST(FrameWindowTest, TheFrameKeepsItsPlaceThroughHideShowMinimiseAndFullscreen) {
+  CKestrel_Q7Dlg frame(LoginGiving(kGameUrl));
+  frame.InitDialog();
+  ASSERT_TRUE(FitsWorkArea(frame));
+  const test::XWindow window = XidOf(frame);
+  struct Away {
+    const char* how;
+    std::function<void()> go, back;
+  } aways[] = {
+      {"the tray's hide and show", [&] { frame.OnCommand(kCmdToggleVisible); },
+       [&] { frame.OnCommand(kCmdToggleVisible); }},
+      {"the boss-key button, back through the tray", [&] { frame.OnCommand(kCmdBossKey); },
+       [&] { frame.OnCommand(kCmdToggleVisible); }},
+      {"minimised and restored from the taskbar", [&] { frame.OnCommand(kCmdMinimise); },
+       [&] { test::Shell("xdotool windowactivate " + std::to_string(window)); }},
+  };
+  const auto away_and_back = [&](const Away& away) {
+    away.go();
+    ASSERT_TRUE(RunUntil([&] { return !ServerGeometry(window).viewable; }));
+    away.back();
+    ASSERT_TRUE(RunUntil([&] { return ServerGeometry(window).viewable; }));
+    // Long enough for a window manager's or GTK's late move to show.
+    test::RunFor(200);
+  };
+
+  for (const Away& away : aways) {
+    SCOPED_TRACE(away.how);
+    away_and_back(away);
+    EXPECT_TRUE(FitsWorkArea(frame)) << OuterGeometry(window) << " work area " << WorkArea();
+  }
+  for (int round = 0; round < 2; ++round) {
+    frame.OnCommand(kCmdFullscreen);
+    ASSERT_TRUE(RunUntil([&] { return OuterGeometry(window) == Geometry{0, 0, 1366, 768, true}; }));
+    frame.OnCommand(kCmdCancel);
+    test::RunFor(200);
+    EXPECT_TRUE(FitsWorkArea(frame)) << "after fullscreen " << round << ": " << OuterGeometry(window);
+  }
+
+  frame.OnCommand(kCmdRestore);
+  ASSERT_TRUE(RunUntil([&] { return ServerGeometry(window).width == 1000; }));
+  const Geometry placed{123, 77, 1000, 700, true};
+  for (int round = 0; round < 2; ++round) {
+    for (const Away& away : aways) {
+      SCOPED_TRACE(away.how);
+      // Where a drag on the strip would leave it.
+      frame.move(placed.x, placed.y);
+      ASSERT_TRUE(RunUntil([&] { return OuterGeometry(window) == placed; })) << OuterGeometry(window);
+      away_and_back(away);
+      EXPECT_TRUE(RunUntil([&] { return OuterGeometry(window) == placed; })) << OuterGeometry(window);
+      EXPECT_EQ(ServerGeometry(window), placed);
+    }
+  }
 }
 
 TEST(FrameWindowTest, MinimumSizeIsFourHundredSquare) {
