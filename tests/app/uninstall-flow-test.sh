@@ -65,8 +65,15 @@ wait_for_window "" $pid >/dev/null
 # the files are compared only once all of them are gone.
 kill $pid
 wait $pid 2>/dev/null || true
-for _ in $(seq 150); do pgrep -g "$pid" >/dev/null || break; sleep 0.1; done
-! pgrep -g "$pid" >/dev/null || fail "processes of the first start still run: $(pgrep -a -g "$pid")"
+# Whether a process of group runs; one that has ended but is not yet reaped
+# writes nothing any more.
+group_runs() {
+  local pids
+  pids=$(pgrep -g "$1" | paste -sd, -)
+  [[ -n $pids ]] && ps -o stat= -p "$pids" | grep -qv '^Z'
+}
+for _ in $(seq 150); do group_runs "$pid" || break; sleep 0.1; done
+! group_runs "$pid" || fail "processes of the first start still run: $(pgrep -a -g "$pid")"
 [[ -x $installed && -f $machine ]] || fail "not installed"
 
 snapshot() {
