@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "skin/shapes.h"
 #include "skin/text.h"
 
 namespace qiv {
@@ -28,15 +29,6 @@ struct Rgb {
 constexpr Rgb kGoldLight{0xF7 / 255.0, 0xE6 / 255.0, 0xB0 / 255.0};
 constexpr Rgb kGold{0xD9 / 255.0, 0xB2 / 255.0, 0x5F / 255.0};
 constexpr Rgb kGoldDeep{0x8C / 255.0, 0x62 / 255.0, 0x22 / 255.0};
-
-void RoundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h, double r) {
-  cr->begin_new_sub_path();
-  cr->arc(x + w - r, y + r, r, -M_PI / 2, 0);
-  cr->arc(x + w - r, y + h - r, r, 0, M_PI / 2);
-  cr->arc(x + r, y + h - r, r, M_PI / 2, M_PI);
-  cr->arc(x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cr->close_path();
-}
 
 Cairo::RefPtr<Cairo::LinearGradient> GoldGradient(double y0, double y1) {
   auto gold = Cairo::LinearGradient::create(0, y0, 0, y1);

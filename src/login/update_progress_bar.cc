@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "skin/shapes.h"
 #include "skin/text.h"
 
 namespace qiv {
@@ -11,15 +12,6 @@ namespace {
 constexpr std::uint32_t kCaptionArgb = 0xFFF1DDA6;
 constexpr double kTrackTop = 28;
 constexpr double kTrackHeight = 8;
-
-void RoundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h, double r) {
-  cr->begin_new_sub_path();
-  cr->arc(x + w - r, y + r, r, -M_PI / 2, 0);
-  cr->arc(x + w - r, y + h - r, r, 0, M_PI / 2);
-  cr->arc(x + r, y + h - r, r, M_PI / 2, M_PI);
-  cr->arc(x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cr->close_path();
-}
 
 }  // namespace
 
