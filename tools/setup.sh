@@ -13,7 +13,7 @@ packages=(
   xvfb xauth openbox xdotool x11-utils dbus dbus-x11 trayer imagemagick procps libglib2.0-bin sqlite3
   libdbusmenu-glib-dev haskell-gtk-sni-tray-utils haskell-status-notifier-item-utils
   dpkg-dev fakeroot file lintian appstream desktop-file-utils
-  at-spi2-core python3-pyatspi python3-gi
+  at-spi2-core python3-pyatspi python3-gi weston xwayland
 )
 
 sudo=()

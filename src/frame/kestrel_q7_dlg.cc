@@ -185,6 +185,8 @@ class CKestrel_Q7Dlg::Impl {
 
   std::unique_ptr<WindowMessageReceiver> host_messages_;
   std::unique_ptr<GlobalHotkeys> hotkeys_;
+  // Whether the last placement made the frame fullscreen.
+  bool placed_fullscreen_ = false;
   std::unique_ptr<TrayMenu> tray_menu_;
   std::unique_ptr<TrayIcon> tray_;
   std::unique_ptr<CMenbanDlg> menban_;
@@ -495,6 +497,12 @@ void CKestrel_Q7Dlg::Impl::PlaceWindow(Geometry geometry) {
   FrameExtents extents;
   if (auto window = window_.get_window()) extents = ToLogical(FrameExtentsOf(window->gobj()), scale);
   std::optional<Rect> desktop_area = DesktopWorkArea(window_.get_display()->gobj());
+  // A window manager that publishes no work area keeps its panels to itself:
+  // only it knows where a maximised window fits, so the frame takes the place
+  // it is given, maximised or fullscreen (a place of its own would run under
+  // a panel or off screen, and would be what the manager restores later).
+  const bool manager_fits = geometry != Geometry::kRestored && !desktop_area &&
+                            WindowManagerMaximises(window_.get_display()->gobj());
   if (desktop_area) {
     desktop_area = ToLogical(*desktop_area, scale);
   } else {
@@ -513,11 +521,16 @@ void CKestrel_Q7Dlg::Impl::PlaceWindow(Geometry geometry) {
   }
   // A window manager keeps a fullscreen window above its panels; the frame
   // still sets the geometry itself for desktops without one.
+  const bool was_fullscreen = std::exchange(placed_fullscreen_, geometry == Geometry::kScreen);
   if (geometry == Geometry::kScreen) {
     window_.fullscreen();
   } else {
     window_.unfullscreen();
   }
+  // Such a manager brings a window out of fullscreen to the place it had
+  // before, not to the maximised state it still carries; asked for anew,
+  // the state is honoured.
+  if (manager_fits && was_fullscreen && geometry == Geometry::kWorkArea) window_.unmaximize();
   // Managers that place windows themselves ignore a client's own position
   // but honour the maximised state; the others fit it to the same work area.
   if (geometry == Geometry::kWorkArea) {
@@ -526,6 +539,7 @@ void CKestrel_Q7Dlg::Impl::PlaceWindow(Geometry geometry) {
     window_.unmaximize();
   }
   socket_.set_margin_top(flags_.fullscreen ? 0 : kTitleStripHeight);
+  if (manager_fits) return;
   window_.move(placement.x, placement.y);
   window_.resize(placement.width, placement.height);
   // GTK leaves out a size equal to the one it last allocated, even while an

@@ -44,6 +44,12 @@ std::optional<Rect> DesktopWorkArea(GdkDisplay* display) {
   return Rect{static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]), static_cast<int>(a[3])};
 }
 
+bool WindowManagerMaximises(GdkDisplay* display) {
+  GdkScreen* screen = gdk_display_get_default_screen(display);
+  return gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+         gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
 FrameExtents FrameExtentsOf(GdkWindow* toplevel) {
   const auto e = ReadLongs(gdk_window_get_display(toplevel), gdk_x11_window_get_xid(toplevel),
                            "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);

@@ -13,6 +13,10 @@ namespace qiv {
 // desktop (_NET_WORKAREA), or nothing without a window manager that does.
 std::optional<Rect> DesktopWorkArea(GdkDisplay* display);
 
+// True when the window manager says it maximises windows itself
+// (_NET_WM_STATE_MAXIMIZED_VERT and _HORZ in _NET_SUPPORTED).
+bool WindowManagerMaximises(GdkDisplay* display);
+
 // The decorations the window manager puts around a toplevel
 // (_NET_FRAME_EXTENTS). Zero when none are known.
 FrameExtents FrameExtentsOf(GdkWindow* toplevel);

@@ -566,46 +566,28 @@ class WaylandSession {
 // the keys of the settings are asked for as preferred triggers, and the
 // portal's Activated hides and shows the frame (with no tray to bring it back).
 TEST_F(FrameCommandsTest, OnWaylandThePortalsShortcutsHideAndShowTheFrame) {
-  const std::string portal_log = std::string(std::getenv("QIV_TEST_ROOT")) + "/portal.log";
-  const auto portal_has = [&](const std::string& line) {
-    std::ifstream in(portal_log);
-    for (std::string l; std::getline(in, l);) {
-      if (l == line) return true;
-    }
-    return false;
-  };
-  Glib::Pid portal = 0;
-  Glib::spawn_async("", std::vector<std::string>{"/usr/bin/python3", QIV_SHORTCUTS_PORTAL, portal_log},
-                    Glib::SPAWN_DO_NOT_REAP_CHILD, Glib::SlotSpawnChildSetup(), &portal);
-  ASSERT_TRUE(RunUntil([&] { return portal_has("ready"); }, 20000));
+  test::ShortcutsPortal portal;
+  ASSERT_TRUE(portal.ready());
   WriteHotkeySettings("Ctrl+Alt+F10", "F11");
   WaylandSession wayland;
-  {
-    CKestrel_Q7Dlg frame(Hooks(false));
-    frame.InitDialog();
-    ASSERT_FALSE(frame.tray()->InNotificationArea());
-    ASSERT_TRUE(RunUntil([&] { return portal_has("bind hotkey-2 CTRL+ALT+F10 老板键：隐藏/显示游戏窗口"); }))
-        << std::ifstream(portal_log).rdbuf();
-    EXPECT_TRUE(RunUntil([&] { return portal_has("bind hotkey-3 F11 全屏/取消全屏"); }));
-    ASSERT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable; }));
-    const test::XWindow window = XidOf(frame);
-    const auto press = [](const char* id) {
-      return Shell(std::string("gdbus call --session --dest org.freedesktop.portal.Desktop --object-path "
-                               "/org/freedesktop/portal/desktop --method org.freedesktop.StandIn.Press ") + id);
-    };
-    // Bound through the portal, the boss key is a way back: the frame hides.
-    ASSERT_TRUE(press("hotkey-2"));
-    EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(window).viewable && WmState(window) == WithdrawnState; }))
-        << "WM_STATE " << WmState(window);
-    ASSERT_TRUE(press("hotkey-2"));
-    EXPECT_TRUE(RunUntil([&] { return ServerGeometry(window).viewable; }));
-    // A grab on the X server would have answered the key as well.
-    ASSERT_TRUE(Shell("xdotool key ctrl+alt+F10"));
-    RunFor(300);
-    EXPECT_TRUE(ServerGeometry(window).viewable);
-  }
-  kill(portal, SIGTERM);
-  Glib::spawn_close_pid(portal);
+  CKestrel_Q7Dlg frame(Hooks(false));
+  frame.InitDialog();
+  ASSERT_FALSE(frame.tray()->InNotificationArea());
+  ASSERT_TRUE(RunUntil([&] { return portal.Logged("bind hotkey-2 CTRL+ALT+F10 老板键：隐藏/显示游戏窗口"); }))
+      << portal.Log();
+  EXPECT_TRUE(RunUntil([&] { return portal.Logged("bind hotkey-3 F11 全屏/取消全屏"); }));
+  ASSERT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable; }));
+  const test::XWindow window = XidOf(frame);
+  // Bound through the portal, the boss key is a way back: the frame hides.
+  ASSERT_TRUE(portal.Press("hotkey-2"));
+  EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(window).viewable && WmState(window) == WithdrawnState; }))
+      << "WM_STATE " << WmState(window);
+  ASSERT_TRUE(portal.Press("hotkey-2"));
+  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(window).viewable; }));
+  // A grab on the X server would have answered the key as well.
+  ASSERT_TRUE(Shell("xdotool key ctrl+alt+F10"));
+  RunFor(300);
+  EXPECT_TRUE(ServerGeometry(window).viewable);
 }
 
 // On Wayland without the portal, a key grab works only while the launcher has

@@ -4,7 +4,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "skin/message_box.h"
 #include <ostream>
@@ -173,6 +176,38 @@ bool Shell(const std::string& command) { return std::system(command.c_str()) == 
 XWindow XidOf(Gtk::Widget& widget) {
   auto window = widget.get_window();
   return window ? gdk_x11_window_get_xid(window->gobj()) : 0;
+}
+
+ShortcutsPortal::ShortcutsPortal() : log_(std::string(std::getenv("QIV_TEST_ROOT")) + "/portal.log") {
+  Glib::Pid pid = 0;
+  Glib::spawn_async("", std::vector<std::string>{"/usr/bin/python3", QIV_SHORTCUTS_PORTAL, log_},
+                    Glib::SPAWN_DO_NOT_REAP_CHILD, Glib::SlotSpawnChildSetup(), &pid);
+  pid_ = pid;
+  ready_ = RunUntil([&] { return Logged("ready"); }, 20000);
+}
+
+ShortcutsPortal::~ShortcutsPortal() {
+  kill(pid_, SIGTERM);
+  Glib::spawn_close_pid(pid_);
+}
+
+bool ShortcutsPortal::Logged(const std::string& line) const {
+  std::ifstream in(log_);
+  for (std::string l; std::getline(in, l);) {
+    if (l == line) return true;
+  }
+  return false;
+}
+
+std::string ShortcutsPortal::Log() const {
+  std::ostringstream out;
+  out << std::ifstream(log_).rdbuf();
+  return out.str();
+}
+
+bool ShortcutsPortal::Press(const std::string& id) {
+  return Shell("gdbus call --session --dest org.freedesktop.portal.Desktop --object-path "
+               "/org/freedesktop/portal/desktop --method org.freedesktop.StandIn.Press " + id);
 }
 
 }  // namespace qiv::test

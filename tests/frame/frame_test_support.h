@@ -57,6 +57,26 @@ std::shared_ptr<AskedBox> AnswerNextBox(int answer);
 // depend on which window has the keyboard focus at that moment.
 void RequestWindowManagerClose(XWindow window);
 
+// The stand-in desktop portal with global shortcuts on the session bus, for
+// as long as it lives; it writes each request it answers into its log.
+class ShortcutsPortal {
+ public:
+  ShortcutsPortal();
+  ~ShortcutsPortal();
+  // Whether the portal has written line into its log.
+  bool Logged(const std::string& line) const;
+  std::string Log() const;
+  // Presses the shortcut id as the desktop would; true when the call went.
+  static bool Press(const std::string& id);
+  // False when it did not come up.
+  bool ready() const { return ready_; }
+
+ private:
+  std::string log_;
+  int pid_ = 0;
+  bool ready_ = false;
+};
+
 // Runs a shell command; true when it exits with 0.
 bool Shell(const std::string& command);
 

@@ -14,7 +14,19 @@ fail() {
   done
   exit 1
 }
-shot() { [[ -z $shots ]] || { mkdir -p "$shots" && import -window root "$shots/$1.png"; }; }
+# Under weston the X root shows nothing of the screen: weston takes it.
+shot() {
+  [[ -n $shots ]] || return 0
+  mkdir -p "$shots"
+  if [[ -n ${WAYLAND_DISPLAY:-} ]]; then
+    local taken
+    taken=$(mktemp -d "$root/shot.XXXXXX")
+    (cd "$taken" && weston-screenshooter >/dev/null 2>&1) && mv "$taken"/*.png "$shots/$1.png"
+    rm -rf "$taken"
+  else
+    import -window root "$shots/$1.png"
+  fi
+}
 
 # Fails when a log carries a warning or critical of GTK, GDK, GLib or the
 # libraries under them: each one is a misuse of the toolkit by the launcher.
