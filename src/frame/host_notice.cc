@@ -1,10 +1,13 @@
 #include "frame/host_notice.h"
 
+#include <atkmm/object.h>
+#include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
 
 #include <cmath>
 #include <cstdint>
 
+#include "skin/accessible_button.h"
 #include "skin/shapes.h"
 #include "skin/text.h"
 
@@ -75,9 +78,16 @@ HostNoticeLayout LayOutHostNotice(int width, int height, bool with_button) {
 }
 
 HostNotice::HostNotice() {
-  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK | Gdk::LEAVE_NOTIFY_MASK);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK | Gdk::LEAVE_NOTIFY_MASK |
+             Gdk::KEY_PRESS_MASK | Gdk::FOCUS_CHANGE_MASK);
   for (std::size_t i = 0; i < kSpinnerImageIds.size(); ++i) spinner_[i] = LoadPngImage(kSpinnerImageIds[i]);
   set_no_show_all(true);
+  // To a screen reader the notice is its text, and once the restarts have
+  // stopped, the button that starts the game again.
+  UseAccessiblePushButton(GTK_WIDGET_GET_CLASS(gobj()));
+  SetAccessibleClick(*this, [this] {
+    if (kind_ == HostNoticeKind::kStopped) start_again_.emit();
+  });
 }
 
 HostNotice::~HostNotice() { timer_.disconnect(); }
@@ -99,8 +109,36 @@ void HostNotice::Show(HostNoticeKind kind) {
         },
         kSpinnerPeriodMs);
   }
+  // Only the button takes the keyboard (Enter or the space bar).
+  set_can_focus(kind == HostNoticeKind::kStopped);
+  const HostNoticeText text = NoticeText(kind);
+  auto accessible = get_accessible();
+  accessible->set_role(kind == HostNoticeKind::kStopped ? Atk::ROLE_PUSH_BUTTON : Atk::ROLE_LABEL);
+  accessible->set_name(kind == HostNoticeKind::kStopped ? kStartAgainLabel : text.title);
+  accessible->set_description(kind == HostNoticeKind::kStopped ? std::string(text.title) + " " + text.detail
+                                                               : text.detail);
   show();
   queue_draw();
+}
+
+bool HostNotice::on_focus_in_event(GdkEventFocus*) {
+  queue_draw();
+  return false;
+}
+
+bool HostNotice::on_focus_out_event(GdkEventFocus*) {
+  queue_draw();
+  return false;
+}
+
+bool HostNotice::on_key_press_event(GdkEventKey* event) {
+  const guint key = event->keyval;
+  if (kind_ == HostNoticeKind::kStopped &&
+      (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_space)) {
+    start_again_.emit();
+    return true;
+  }
+  return Gtk::DrawingArea::on_key_press_event(event);
 }
 
 bool HostNotice::OnButton(double x, double y) const {
@@ -162,7 +200,8 @@ bool HostNotice::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
 
 // The skin's confirm button, lit under the pointer and pressed while held.
 void HostNotice::DrawButton(const Cairo::RefPtr<Cairo::Context>& cr, const Rect& r) const {
-  const double k = held_ ? 0.8 : hover_ ? 1.3 : 1.0;
+  const bool lit = hover_ || has_focus();
+  const double k = held_ ? 0.8 : lit ? 1.3 : 1.0;
   RoundedRect(cr, r.x + 0.5, r.y + 0.5, r.width - 1, r.height - 1, 4.5);
   cr->set_source_rgba(0, 0, 0, 0.9);
   cr->fill();
@@ -174,11 +213,11 @@ void HostNotice::DrawButton(const Cairo::RefPtr<Cairo::Context>& cr, const Rect&
   cr->set_source(fill);
   cr->fill_preserve();
   cr->set_source(GoldGradient(r.y + 1, r.y + r.height - 1));
-  cr->set_line_width(hover_ ? 1.6 : 1.2);
+  cr->set_line_width(lit ? 1.6 : 1.2);
   cr->stroke();
   RoundedRect(cr, r.x + 3, r.y + 3, r.width - 6, r.height / 2.0 - 3, 2.5);
   auto sheen = Cairo::LinearGradient::create(0, r.y + 3, 0, r.y + r.height / 2.0);
-  sheen->add_color_stop_rgba(0, 1, 0.95, 0.8, hover_ ? 0.26 : 0.16);
+  sheen->add_color_stop_rgba(0, 1, 0.95, 0.8, lit ? 0.26 : 0.16);
   sheen->add_color_stop_rgba(1, 1, 0.95, 0.8, 0);
   cr->set_source(sheen);
   cr->fill();

@@ -49,6 +49,9 @@ class HostNotice : public Gtk::DrawingArea {
   bool on_button_release_event(GdkEventButton* event) override;
   bool on_motion_notify_event(GdkEventMotion* event) override;
   bool on_leave_notify_event(GdkEventCrossing* event) override;
+  bool on_key_press_event(GdkEventKey* event) override;
+  bool on_focus_in_event(GdkEventFocus* event) override;
+  bool on_focus_out_event(GdkEventFocus* event) override;
 
  private:
   bool OnButton(double x, double y) const;

@@ -2,12 +2,12 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <atkmm/object.h>
-#include <gtk/gtk-a11y.h>
 #include <gdkmm/cursor.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
 
+#include "skin/accessible_button.h"
 #include "skin/colours.h"
 
 namespace qiv {
@@ -49,76 +49,15 @@ Cairo::RefPtr<Cairo::ImageSurface> Brightened(const SkinImage& image, int scale)
   return copy;
 }
 
-// What screen readers see of the button: a push button whose one action,
-// "click", does what a click does. The name comes from the owner.
-struct TouchButtonAccessible {
-  GtkWidgetAccessible parent;
-};
-struct TouchButtonAccessibleClass {
-  GtkWidgetAccessibleClass parent_class;
-};
-
-CTouchButton* ButtonOf(AtkAction* action) {
-  GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(action));
-  return widget ? dynamic_cast<CTouchButton*>(Glib::wrap(widget)) : nullptr;
-}
-
-gboolean DoAction(AtkAction* action, gint index) {
-  CTouchButton* button = ButtonOf(action);
-  if (index != 0 || !button || !button->is_sensitive() || !button->is_visible()) return FALSE;
-  // Later, from the main loop: the reader's call must be answered before
-  // whatever the click starts (a modal box, the window going away).
-  // Held meanwhile; a button whose C++ side is gone by then no longer wraps
-  // as one and clicks nothing.
-  GtkWidget* widget = GTK_WIDGET(g_object_ref(button->gobj()));
-  Glib::signal_idle().connect_once([widget] {
-    if (auto* b = dynamic_cast<CTouchButton*>(Glib::wrap(widget))) b->signal_clicked().emit();
-    g_object_unref(widget);
-  });
-  return TRUE;
-}
-
-gint GetNActions(AtkAction*) { return 1; }
-const gchar* GetActionName(AtkAction*, gint index) { return index == 0 ? "click" : nullptr; }
-
-void InitActionInterface(AtkActionIface* iface) {
-  iface->do_action = DoAction;
-  iface->get_n_actions = GetNActions;
-  iface->get_name = GetActionName;
-}
-
-void TouchButtonAccessibleInit(TouchButtonAccessible*) {}
-
-void TouchButtonAccessibleInitialize(AtkObject* object, gpointer data) {
-  ATK_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->initialize(object, data);
-  object->role = ATK_ROLE_PUSH_BUTTON;
-}
-
-void TouchButtonAccessibleClassInit(TouchButtonAccessibleClass* klass) {
-  ATK_OBJECT_CLASS(klass)->initialize = TouchButtonAccessibleInitialize;
-}
-
-GType TouchButtonAccessibleType() {
-  static const GType type = [] {
-    const GType t = g_type_register_static_simple(
-        GTK_TYPE_WIDGET_ACCESSIBLE, "QivTouchButtonAccessible", sizeof(TouchButtonAccessibleClass),
-        reinterpret_cast<GClassInitFunc>(TouchButtonAccessibleClassInit), sizeof(TouchButtonAccessible),
-        reinterpret_cast<GInstanceInitFunc>(TouchButtonAccessibleInit), GTypeFlags(0));
-    const GInterfaceInfo action{reinterpret_cast<GInterfaceInitFunc>(InitActionInterface), nullptr, nullptr};
-    g_type_add_interface_static(t, ATK_TYPE_ACTION, &action);
-    return t;
-  }();
-  return type;
-}
-
 }  // namespace
 
 CTouchButton::CTouchButton() : Glib::ObjectBase("qiv_touch_button") {
   set_has_window(false);
   set_can_focus(false);
   // The class is made with the first button; its accessible kind is set before
-  // any accessible of it exists.
-  gtk_widget_class_set_accessible_type(GTK_WIDGET_GET_CLASS(gobj()), TouchButtonAccessibleType());
+  // any accessible of it exists. Screen readers click it as a click does.
+  UseAccessiblePushButton(GTK_WIDGET_GET_CLASS(gobj()));
+  SetAccessibleClick(*this, [this] { clicked_.emit(); });
 }
 
 void CTouchButton::SetAccessibleName(const std::string& name) {

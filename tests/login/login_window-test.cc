@@ -16,6 +16,7 @@
 #include "login/kestrel_login.h"
 #include "login/login_popup_dlg.h"
 #include "skin/message_box.h"
+#include "support/a11y_probe.h"
 #include "support/demo_site_process.h"
 #include "support/web_page.h"
 
@@ -404,6 +405,32 @@ TEST_F(LoginWindowTest, CloseAndMinimiseAsk) {
     return (gdk_window_get_state(login_->get_window()->gobj()) & GDK_WINDOW_STATE_ICONIFIED) != 0;
   }));
   EXPECT_FALSE(login_->ended());
+}
+
+// With a screen reader alone: the window's own buttons are named push
+// buttons; the sign-in page's fields are named entries, and a player signs
+// in and picks a server through the accessibility bus only.
+TEST_F(LoginWindowTest, AScreenReaderUserSignsInAndPicksAServer) {
+  if (std::getenv("NO_AT_BRIDGE")) GTEST_SKIP() << "runs in the session with the accessibility bus";
+  ShowLogin();
+  // The keys go where the keyboard is: into the active window.
+  ASSERT_TRUE(Shell("xdotool windowactivate --sync " + std::to_string(XidOf(*login_))));
+  auto tree = qiv::test::ReadAccessibleTree("--want 账号 --want 登录 --type 账号=demo --type 密码=123456 --press 登录");
+  std::string seen;
+  for (const auto& line : tree) seen += std::to_string(line.depth) + " " + line.role + " " + line.name + "\n";
+  for (const char* name : {"最小化", "关闭"}) {
+    const auto* button = qiv::test::FindAccessible(tree, "push button", name);
+    ASSERT_NE(button, nullptr) << name << "\n" << seen;
+    EXPECT_EQ(button->actions, "click");
+  }
+  EXPECT_NE(qiv::test::FindAccessible(tree, "entry", "账号"), nullptr) << seen;
+  EXPECT_NE(qiv::test::FindAccessible(tree, "password text", "密码"), nullptr) << seen;
+
+  EXPECT_EQ(Field("account"), "demo");
+  // The server choice: its servers are links.
+  tree = qiv::test::ReadAccessibleTree("--want S1双线 --press S1双线");
+  ASSERT_TRUE(RunUntil([&] { return !handed_.empty(); }, 20000)) << "no play address";
+  EXPECT_THAT(handed_[0], testing::HasSubstr("svname=S1"));
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 # Prints what a screen reader sees of one process: every accessible object of
 # its application, one a line, as
 #   depth <TAB> role <TAB> name <TAB> actions <TAB> states <TAB> description
-# With --press NAME it first does the first action of the push button called
-# NAME. Waits (with a limit) for the process to appear on the accessibility bus
-# and, with --want TEXT, for a line containing TEXT.
+# With --type NAME=TEXT it first moves the focus to the entry called NAME and
+# types TEXT on the keyboard there, as a screen reader's user does; with
+# --press NAME it then does the first action of the push button or link
+# called NAME (or whose name begins with the word NAME). Waits (with a limit)
+# for the process to appear on the accessibility bus and, with --want TEXT,
+# for a line containing TEXT. Names and descriptions are put on one line.
 import argparse
+import subprocess
 import sys
 import time
 
@@ -22,8 +26,9 @@ def lines_of(app):
             return
         try:
             role = obj.getRoleName()
-            name = obj.name or ""
-            desc = obj.description or ""
+            # A link's name is all its text, lines and all: one line here.
+            name = " ".join((obj.name or "").split())
+            desc = " ".join((obj.description or "").split())
         except Exception:
             return
         actions = []
@@ -52,6 +57,11 @@ def lines_of(app):
     walk(app, 0)
     return out
 
+def wait_until(condition):
+    deadline = time.monotonic() + LIMIT_S
+    while time.monotonic() < deadline and not condition():
+        time.sleep(0.05)
+
 def find_app(pid):
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
@@ -66,6 +76,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("pid", type=int)
     parser.add_argument("--press")
+    parser.add_argument("--type", action="append", default=[])
     parser.add_argument("--want", action="append", default=[])
     args = parser.parse_args()
     deadline = time.monotonic() + LIMIT_S
@@ -78,14 +89,31 @@ def main():
             if all(w in text for w in args.want):
                 break
         time.sleep(0.1)
+    for typed in args.type:
+        name, _, text = typed.partition("=")
+        for obj, line in lines:
+            fields = line.split("\t")
+            if fields[1] in ("entry", "password text") and fields[2] == name:
+                obj.queryComponent().grabFocus()
+                wait_until(lambda: obj.getState().contains(pyatspi.STATE_FOCUSED))
+                subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)
+                # The keys reach the page in their own time; a password's
+                # characters are hidden, but they are counted.
+                wait_until(lambda: obj.queryText().characterCount == len(text))
+                break
+        else:
+            print("no entry called " + name, file=sys.stderr)
+            return 1
     if args.press:
         for obj, line in lines:
             fields = line.split("\t")
-            if fields[1] == "push button" and fields[2] == args.press:
+            if fields[1] in ("push button", "link") and (fields[2] + " ").startswith(args.press + " "):
                 obj.queryAction().doAction(0)
                 break
         else:
-            print("no push button called " + args.press, file=sys.stderr)
+            print("no push button or link called " + args.press + " in:", file=sys.stderr)
+            for _, line in lines:
+                print("  " + line, file=sys.stderr)
             return 1
     for _, line in lines:
         print(line)
