@@ -3,7 +3,9 @@
 // publishes no work area.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "frame/frame_commands.h"
 #include "frame/kestrel_q7_dlg.h"
@@ -19,6 +21,15 @@ using test::XidOf;
 
 // Everything of the 1366x768 screen below weston's panel.
 constexpr Geometry kBelowThePanel{0, 32, 1366, 736, true};
+
+// With QIV_SCREENSHOT_DIR set, the screen as weston shows it goes there as
+// name.png (the X root of XWayland shows nothing of it).
+void Screenshot(const std::string& name) {
+  if (const char* dir = std::getenv("QIV_SCREENSHOT_DIR")) {
+    test::Shell(std::string("cd '") + dir + "' && rm -f wayland-screenshot-*.png && weston-screenshooter && mv wayland-screenshot-*.png '" +
+                name + ".png'");
+  }
+}
 
 FrameHooks LoginGiving(const std::string& url) {
   FrameHooks hooks;
@@ -37,6 +48,7 @@ TEST(FrameWestonTest, TheMaximisedFrameIsWhereTheWindowManagerPutsItAndStaysTher
   // Its window buttons at the right end of the strip are on screen, and its
   // bottom edge too.
   ASSERT_TRUE(RunUntil([&] { return ServerGeometry(window) == kBelowThePanel; })) << ServerGeometry(window);
+  Screenshot("weston-frame-maximised");
 
   struct Away {
     const char* how;
@@ -51,6 +63,10 @@ TEST(FrameWestonTest, TheMaximisedFrameIsWhereTheWindowManagerPutsItAndStaysTher
       SCOPED_TRACE(away.how);
       away.go();
       ASSERT_TRUE(RunUntil([&] { return ServerGeometry(window) != kBelowThePanel; }));
+      if (round == 0 && std::getenv("QIV_SCREENSHOT_DIR")) {
+        test::RunFor(500);
+        Screenshot(std::string("weston-frame-") + away.how);
+      }
       away.back();
       ASSERT_TRUE(RunUntil([&] { return ServerGeometry(window) == kBelowThePanel; })) << ServerGeometry(window);
       // Long enough for a window manager's or GTK's late move to show.
