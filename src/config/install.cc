@@ -149,7 +149,7 @@ void InstallLauncher(const Places& places, const InstallPayload& payload) {
 void Installation::Prepare() {
   // 1. The folder of menu entries (first, as it always came first: it makes
   // a missing data home as other programs' folders are made), then the data
-  // folder level by level: "<app data>/qiv", then "<app data>/qiv/jorv/".
+  // folder level by level: its parent, then the folder itself.
   has_programs_ = EnsureFolderTree(places_.programs, 0755);
   EnsureFolderTree(places_.app_data, 0700);
   EnsureFolder(FolderOf(FolderOf(places_.data)));
