@@ -11,9 +11,7 @@
 #include "platform/file_io.h"
 #include "platform/file_version.h"
 #include "platform/folders.h"
-#include "platform/machine_store.h"
 #include "platform/page_text.h"
-#include "platform/process.h"
 
 namespace qiv {
 namespace {
