@@ -1,16 +1,14 @@
 #include "app/command_line_help.h"
 
 #include "config/product_strings.h"
-#include "config/settings.h"
-#include "config/update_log.h"
 
 namespace qiv {
 namespace {
 
-std::string Usage(std::string_view program) {
+std::string Usage(std::string_view program, const Places& places) {
   const std::string title = LoadProductString(kIdsGameTitle);
   const std::string p(program);
-  // The folders are only named here; asking for them creates nothing.
+  // The places are only named here: making them created nothing.
   return "Usage: " + p + " [1]\n"
          "       " + p + " -u\n"
          "       " + p + " --help | --version\n"
@@ -26,9 +24,9 @@ std::string Usage(std::string_view program) {
          "  --version  show the version and exit\n"
          "\n"
          "Files:\n"
-         "  settings    " + SettingsPath() + "\n"
-         "  update log  " + UpdateLogPath() + "\n"
-         "  web caches  " + GetInternetCacheFolder() + "\n"
+         "  settings    " + places.settings_file + "\n"
+         "  update log  " + places.update_log + "\n"
+         "  web caches  " + places.web_caches + "\n"
          "\n"
          "Hotkeys (as shipped; the settings file's [Setting] screentoggle and fullscreen change them):\n"
          "  F10  hide or show the game (boss key)\n"
@@ -45,13 +43,14 @@ std::string Usage(std::string_view program) {
 
 }  // namespace
 
-std::optional<std::string> CommandLineAnswer(int argc, const char* const* argv, std::string_view version) {
+std::optional<std::string> CommandLineAnswer(int argc, const char* const* argv, std::string_view version,
+                                             const Places& places) {
   if (argc != 2 || argv[1] == nullptr) return std::nullopt;
   const std::string_view option = argv[1];
   std::string_view program = argv[0] ? argv[0] : "";
   if (const auto slash = program.rfind('/'); slash != std::string_view::npos) program.remove_prefix(slash + 1);
   if (option == "--version") return std::string(program) + " " + std::string(version) + "\n";
-  if (option == "--help") return Usage(program);
+  if (option == "--help") return Usage(program, places);
   return std::nullopt;
 }
 

@@ -10,7 +10,7 @@
 #include "app/version_block.h"
 #include "config/install_run.h"
 #include "config/product_strings.h"
-#include "config/settings.h"
+#include "config/places.h"
 #include "platform/file_version.h"
 #include "platform/process.h"
 #include "platform/resources.h"
@@ -18,11 +18,14 @@
 int main(int argc, char** argv) {
   // The raw command line is taken before anything can touch argv.
   const std::string command_line = qiv::JoinCommandLine(argc, argv);
+  // Where everything of the installation lives, worked out once: only named,
+  // nothing is created, so the answers below still write nothing.
+  const qiv::Places places = qiv::MakePlaces(qiv::CurrentPlaceRoots());
 
   // Questions about the program are answered before anything else happens:
   // no display, no installation, no file.
   const std::string version = qiv::QueryVersionValue(qiv::VersionBlockText(), "FileVersion").value_or("");
-  if (const auto answer = qiv::CommandLineAnswer(argc, argv, version)) {
+  if (const auto answer = qiv::CommandLineAnswer(argc, argv, version, places)) {
     std::fputs(answer->c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
@@ -40,10 +43,7 @@ int main(int argc, char** argv) {
   Gtk::Main::init_gtkmm_internals();
   qiv::RegisterResources();
 
-  // Filled here, on the only thread, before any worker thread can exist.
-  qiv::GetDataFolder();
-
-  qiv::ProcessRoles roles(has_display);
+  qiv::ProcessRoles roles(has_display, places);
   const int code = qiv::DispatchRole(command_line, roles);
   // The installation that ran beside the sign-in ends before the launcher.
   qiv::AwaitInstallWorker(qiv::kInstallWaitLimit);

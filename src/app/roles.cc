@@ -24,17 +24,17 @@
 
 namespace qiv {
 
-void ProcessRoles::RunHandOver(const std::string& command_line) { qiv::RunHandOver(command_line); }
+void ProcessRoles::RunHandOver(const std::string& command_line) { qiv::RunHandOver(command_line, places_); }
 
 void ProcessRoles::ConfirmUninstall() {
   // Without a display nobody can answer, and no answer counts as cancel.
   if (!has_display_) return;
   if (ShowMessageBox(nullptr, kUninstallTitle, UninstallQuestion()) == kMessageBoxCancel) return;
-  StartRemovalStage(CurrentInstallPlaces());
+  StartRemovalStage(places_);
 }
 
 void ProcessRoles::RemoveInstallation(const std::string& command_line) {
-  qiv::RemoveInstallation(command_line, CurrentInstallPlaces());
+  qiv::RemoveInstallation(command_line, places_);
 }
 
 // The file is taken now; its cookies go into the store of whichever role
@@ -46,7 +46,9 @@ int ProcessRoles::RunGameHost(const HostParams& params) {
     g_printerr("%s: cannot open the X display\n", g_get_prgname());
     return 1;
   }
-  UseGameHostWebData();
+  // Earlier builds kept the cache in the data folder.
+  RemoveFolder(places_.old_host_web_cache);
+  UseGameHostWebData(places_.host_web_data, places_.host_web_cache);
   if (params.early) return RunEarlyGameHostWindow(params);
   ImportCookieText(handed_over_cookies_);
   return RunGameHostWindow(params);
@@ -58,7 +60,8 @@ int ProcessRoles::RunLauncher() {
     return 1;
   }
   // Earlier builds kept the cache in the data folder.
-  RemoveFolder(GetDataFolder() + "web-cache/");
+  RemoveFolder(places_.old_web_cache);
+  WebContext::UseFolders(places_.web_data, places_.web_cache);
   ImportCookieText(handed_over_cookies_);
   // The game host and the cache cleaner plug in here.
   FrameHooks hooks;
@@ -69,8 +72,8 @@ int ProcessRoles::RunLauncher() {
     // The cookies have been taken; no page of this process needs WebKit now.
     WebContext::Release();
   };
-  hooks.clean_cache = [](WindowId host_window, std::function<void()> cleaned) {
-    StartCacheCleaner(host_window, GetInternetCacheFolder(), std::move(cleaned));
+  hooks.clean_cache = [caches = places_.web_caches](WindowId host_window, std::function<void()> cleaned) {
+    StartCacheCleaner(host_window, caches, std::move(cleaned));
   };
   // Sign-in comes first. The login window also installs or repairs the
   // launcher before it shows, and runs the self-update at its first page.

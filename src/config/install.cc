@@ -1,7 +1,5 @@
 #include "config/install.h"
 
-#include <glib.h>
-
 #include <cstdlib>
 
 #include "config/machine_entry.h"
@@ -13,14 +11,11 @@
 #include "platform/file_io.h"
 #include "platform/file_version.h"
 #include "platform/folders.h"
-#include "platform/machine_store.h"
 #include "platform/page_text.h"
-#include "platform/process.h"
 
 namespace qiv {
 namespace {
 
-constexpr char kSettingsMember[] = "systemset.ini";
 constexpr char kUnpackedMarker[] = "1001";
 
 std::string FolderOf(const std::string& path) {
@@ -61,50 +56,24 @@ Fields EntryFields(EntryKind kind) {
 
 // The launcher's icon in every size, in the player's hicolor theme; a file
 // that already holds the picture is left alone.
-void InstallLauncherIcons(const InstallNames& names, const std::vector<std::pair<int, std::string>>& icons) {
+void InstallLauncherIcons(const Places& places, const std::vector<std::pair<int, std::string>>& icons) {
   for (const auto& [size, png] : icons) {
-    const std::string path = LauncherIconFile(names, size);
+    const std::string path = LauncherIconFile(places, size);
     const FileRead present = ReadAll(path, png.size() + 1);
     if (present.status == FileRead::kRead && present.bytes == png) continue;
-    if (g_mkdir_with_parents(FolderOf(path).c_str(), 0755) == 0) ReplaceFile(path, png, 0644);
+    if (EnsureFolderTree(FolderOf(path), 0755)) ReplaceFile(path, png, 0644);
   }
 }
 
 }  // namespace
 
-std::string ApplicationProfilePath(const std::string& executable) {
-  std::string program = FileNameOf(executable);
-  if (const auto dot = program.rfind('.'); dot != std::string::npos && dot > 0) program.resize(dot);
-  return std::string(g_get_user_config_dir()) + "/" + kUninstallEntryName + "/" + program + ".ini";
-}
-
-InstallPlaces CurrentInstallPlaces() {
-  InstallPlaces places;
-  places.app_data = AppDataFolder();
-  places.desktop = DesktopFolder();
-  places.programs = ProgramsFolder();
-  places.machine_store = MachineStoreFolder();
-  places.running_executable = ExecutablePath();
-  places.profile = ApplicationProfilePath(places.running_executable);
-  return places;
-}
-
-InstallNames MakeInstallNames(const InstallPlaces& places) {
+InstallNames MakeInstallNames(const Places& places) {
   const std::string title = LoadProductString(kIdsGameTitle);
   InstallNames names;
-  names.data_folder =
-      places.app_data + "/" + LoadProductString(kIdsDataRoot) + "/" + LoadProductString(kIdsGameCode);
-  names.settings_file = names.data_folder + "/" + LoadProductString(kIdsSettingsFile);
-  names.installed_executable = names.data_folder + "/" + FileNameOf(places.running_executable);
   names.desktop_entry = LoadProductString(kIdsDesktopPrefix) + "《" + title + "》.desktop";
-  if (places.programs) {
-    names.menu_platform_folder = *places.programs + "/" + LoadProductString(kIdsMenuFolder);
-    names.menu_group = names.menu_platform_folder + "/" + title;
-  }
   names.game_entry = title + ".desktop";
   names.uninstall_entry = LoadProductString(kIdsUninstallName) + ".desktop";
-  names.uninstall_command = names.installed_executable + " -u";
-  names.icon_theme = places.app_data + "/icons/hicolor";
+  names.uninstall_command = places.installed_executable + " -u";
   return names;
 }
 
@@ -120,37 +89,35 @@ long long VersionNumber(std::string_view version_text) {
 
 long long FileVersionNumber(const std::string& path) { return VersionNumber(GetFileVersionText(path)); }
 
-void ExtractDefaults(const std::string& data_folder, const std::optional<std::string>& archive,
-                     std::string& settings_text) {
-  ProfileWriter settings_writer(data_folder + "/" + LoadProductString(kIdsSettingsFile));
-  ExtractDefaults(data_folder, archive, settings_text, settings_writer);
+void ExtractDefaults(const Places& places, const std::optional<std::string>& archive, std::string& settings_text) {
+  ProfileWriter settings_writer(places.settings_file);
+  ExtractDefaults(places, archive, settings_text, settings_writer);
 }
 
-void ExtractDefaults(const std::string& data_folder, const std::optional<std::string>& archive,
-                     std::string& settings_text, ProfileWriter& settings_writer) {
-  const std::string res = data_folder + "/res";
-  const std::string settings = data_folder + "/" + LoadProductString(kIdsSettingsFile);
+void ExtractDefaults(const Places& places, const std::optional<std::string>& archive, std::string& settings_text,
+                     ProfileWriter& settings_writer) {
   if (std::strtol(ProfileValue(settings_text, "Setting", "start", "-1").c_str(), nullptr, 10) == 1001) return;
 
-  EnsureFolder(res);
+  EnsureFolder(places.res);
   if (archive) {
-    // The player's settings survive: the shipped file only fills a gap.
-    ExtractArchive(*archive, res, [&res](std::string_view name) {
-      return name != kSettingsMember || !FileExists(res + "/" + kSettingsMember);
+    // The player's settings survive: the shipped file only fills a gap. The
+    // archive's member has the settings file's own name.
+    const std::string settings_member = FileNameOf(places.settings_file);
+    ExtractArchive(*archive, places.res, [&](std::string_view name) {
+      return name != settings_member || !FileExists(places.settings_file);
     });
   }
-  const std::string leftover = res + "/data.zip";
-  if (FileExists(leftover)) RemoveFile(leftover);
+  if (FileExists(places.defaults_leftover)) RemoveFile(places.defaults_leftover);
   // The archive may have brought the settings file; when the marker cannot be
   // written, what the file holds now is read instead.
   if (!settings_writer.Write("Setting", "start", kUnpackedMarker, &settings_text)) {
-    settings_text = ReadProfileText(settings);
+    settings_text = ReadProfileText(places.settings_file);
   }
 }
 
-std::string LauncherIconFile(const InstallNames& names, int size) {
+std::string LauncherIconFile(const Places& places, int size) {
   const std::string edge = std::to_string(size);
-  return names.icon_theme + "/" + edge + "x" + edge + "/apps/" + kLauncherIconName + ".png";
+  return places.icon_theme + "/" + edge + "x" + edge + "/apps/" + kLauncherIconName + ".png";
 }
 
 bool CreateShortcut(const std::string& target, const std::string& arguments, const std::optional<std::string>& folder,
@@ -165,48 +132,51 @@ bool CreateShortcut(const std::string& target, const std::string& arguments, con
   return WriteDesktopEntry(*folder + "/" + name, entry);
 }
 
-Installation::Installation(InstallPlaces places, InstallPayload payload)
+Installation::Installation(Places places, InstallPayload payload)
     : places_(std::move(places)),
       payload_(std::move(payload)),
       names_(MakeInstallNames(places_)),
-      settings_writer_(names_.settings_file) {}
+      settings_writer_(places_.settings_file) {}
 
-void InstallLauncher(const InstallPlaces& places, const InstallPayload& payload) {
+void InstallLauncher(const Places& places, const InstallPayload& payload) {
   Installation installation(places, payload);
   installation.Prepare();
   installation.Finish();
 }
 
 void Installation::Prepare() {
-  // 1. The data folder, level by level.
-  g_mkdir_with_parents(places_.app_data.c_str(), 0700);
-  EnsureFolder(FolderOf(names_.data_folder));
-  EnsureFolder(names_.data_folder);
+  // 1. The folder of menu entries (first, as it always came first: it makes
+  // a missing data home as other programs' folders are made), then the data
+  // folder level by level: its parent, then the folder itself.
+  has_programs_ = EnsureFolderTree(places_.programs, 0755);
+  EnsureFolderTree(places_.app_data, 0700);
+  EnsureFolder(FolderOf(FolderOf(places_.data)));
+  EnsureFolder(places_.data);
 
   // 2. The default files. The settings file is read here once; what later
   // steps look up comes from this text.
-  settings_text_ = ReadProfileText(names_.settings_file);
-  ExtractDefaults(names_.data_folder, payload_.archive, settings_text_, settings_writer_);
+  settings_text_ = ReadProfileText(places_.settings_file);
+  ExtractDefaults(places_, payload_.archive, settings_text_, settings_writer_);
 }
 
 void Installation::Finish() {
-  const InstallPlaces& places = places_;
+  const Places& places = places_;
   const InstallNames& names = names_;
 
   // 3-4. The icon that the entries name, then the desktop entry, only when
   // it is missing.
-  const std::string& installed = names.installed_executable;
-  InstallLauncherIcons(names, payload_.launcher_icons);
+  const std::string& installed = places.installed_executable;
+  InstallLauncherIcons(places, payload_.launcher_icons);
   if (places.desktop && !FileExists(*places.desktop + "/" + names.desktop_entry)) {
     CreateShortcut(installed, "1", places.desktop, names.desktop_entry, EntryKind::kGame);
   }
 
   // 5. The menu group and its two entries, on every start.
-  if (places.programs) {
-    EnsureFolder(names.menu_platform_folder);
-    EnsureFolder(names.menu_group);
-    CreateShortcut(installed, "1", names.menu_group, names.game_entry, EntryKind::kGame);
-    CreateShortcut(installed, "-u", names.menu_group, names.uninstall_entry, EntryKind::kUninstall);
+  if (has_programs_) {
+    EnsureFolder(places.menu_platform_folder);
+    EnsureFolder(places.menu_group);
+    CreateShortcut(installed, "1", places.menu_group, names.game_entry, EntryKind::kGame);
+    CreateShortcut(installed, "-u", places.menu_group, names.uninstall_entry, EntryKind::kUninstall);
   }
 
   // 6. Versions, before anything is copied.
@@ -225,7 +195,7 @@ void Installation::Finish() {
 
   // 8. Its copy in the per-user profile, rewritten when Path differs.
   if (ReadProfileString(places.profile, kUninstallEntryName, "Path", "no find!") != installed) {
-    g_mkdir_with_parents(FolderOf(places.profile).c_str(), 0700);
+    EnsureFolderTree(FolderOf(places.profile), 0700);
     ProfileWriter(places.profile).Write(kUninstallEntryName, values);
   }
 

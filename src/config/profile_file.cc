@@ -1,12 +1,11 @@
 #include "config/profile_file.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <vector>
 
 #include "config/utf8.h"
 #include "platform/file_io.h"
+#include "platform/folders.h"
 
 namespace qiv {
 namespace {
@@ -181,7 +180,7 @@ bool ProfileWriter::Write(std::string_view section, std::span<const std::pair<st
   }
 
   mode_t mode = 0644;
-  if (struct stat st; stat(target->c_str(), &st) == 0) mode = st.st_mode & 07777;
+  if (const auto facts = FileFactsOf(*target)) mode = facts->mode & 07777;
   if (!ReplaceFile(*target, *text, mode)) return false;
   if (written) *written = std::move(*text);
   return true;

@@ -18,28 +18,30 @@ std::string GetInternetCacheFolder() {
   return CacheHomeFolder() + "/" + LoadProductString(kIdsDataRoot) + "/" + LoadProductString(kIdsGameCode) + "/";
 }
 
-std::string LauncherWebCacheFolder() { return GetInternetCacheFolder() + "launcher/"; }
-
-std::string GameHostWebCacheFolder() { return GetInternetCacheFolder() + "game-host/"; }
-
-std::string GetCacheFolder() {
-  std::string folder = AppDataFolder() + "/cache";
-  EnsureFolder(folder);
-  return folder;
-}
-
 std::string SettingsPath() { return GetDataFolder() + LoadProductString(kIdsSettingsFile); }
 
+std::string Settings::Read(std::string_view section, std::string_view key, std::string_view fallback) const {
+  return ReadProfileString(file_, section, key, fallback);
+}
+
+bool Settings::Write(std::string_view section, std::string_view key, std::string_view value) const {
+  return WriteProfileString(file_, section, key, value);
+}
+
+long Settings::ReadNumber(std::string_view section, std::string_view key, std::string_view fallback) const {
+  return std::strtol(Read(section, key, fallback).c_str(), nullptr, 10);
+}
+
 std::string ReadSetting(std::string_view section, std::string_view key, std::string_view fallback) {
-  return ReadProfileString(SettingsPath(), section, key, fallback);
+  return Settings(SettingsPath()).Read(section, key, fallback);
 }
 
 bool WriteSetting(std::string_view section, std::string_view key, std::string_view value) {
-  return WriteProfileString(SettingsPath(), section, key, value);
+  return Settings(SettingsPath()).Write(section, key, value);
 }
 
 long ReadSettingNumber(std::string_view section, std::string_view key, std::string_view fallback) {
-  return std::strtol(ReadSetting(section, key, fallback).c_str(), nullptr, 10);
+  return Settings(SettingsPath()).ReadNumber(section, key, fallback);
 }
 
 }  // namespace qiv

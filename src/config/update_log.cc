@@ -1,10 +1,7 @@
 #include "config/update_log.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
-#include "config/settings.h"
 #include "config/utf8.h"
 #include "platform/append_file.h"
 #include "platform/folders.h"
@@ -15,8 +12,6 @@ namespace {
 constexpr std::string_view kModuleTag = "UpdateModule";
 
 }  // namespace
-
-std::string UpdateLogPath() { return GetDataFolder() + "res/update.log"; }
 
 std::string FormatUpdateLogLine(const std::tm* t, std::string_view message) {
   const std::tm failed = [] {
@@ -35,23 +30,21 @@ std::string FormatUpdateLogLine(const std::tm* t, std::string_view message) {
   return Utf8ToUtf16Le(line);
 }
 
-int WriteUpdateLog(std::string_view message) {
+int UpdateLog::Write(std::string_view message) const {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   const std::string line = FormatUpdateLogLine(localtime_r(&now, &local) ? &local : nullptr, message);
 
   // Never created through a link, never appended to another file's second
   // name; the res folder must already exist.
-  AppendFile log(UpdateLogPath(), 0644);
+  AppendFile log(path_, 0644);
   const bool ok = log.TryLock() && log.Write(line.data(), line.size());
   return log.Close() && ok ? 0 : -1;
 }
 
-void TrimUpdateLog() {
-  const std::string path = UpdateLogPath();
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kUpdateLogLimit) {
-    RemoveFile(path);
+void UpdateLog::Trim() const {
+  if (const auto facts = FileFactsOf(path_); facts && facts->regular && facts->size > kUpdateLogLimit) {
+    RemoveFile(path_);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "frame/frame_hotkeys.h"
 
+#include "config/places.h"
 #include "config/settings.h"
 #include "frame/key_names.h"
 #include "platform/global_hotkeys.h"
@@ -7,9 +8,9 @@
 namespace qiv {
 namespace {
 
-void RegisterOne(GlobalHotkeys& hotkeys, int id, const char* key, const char* description,
+void RegisterOne(GlobalHotkeys& hotkeys, const Settings& settings, int id, const char* key, const char* description,
                  const std::string& last_text) {
-  const std::string text = ReadSetting("Setting", key, "0");
+  const std::string text = settings.Read("Setting", key, "0");
   if (text == last_text) return;
   hotkeys.Unregister(id);
   const HotkeyCombo combo = ParseHotkey(text);
@@ -22,9 +23,10 @@ void RegisterOne(GlobalHotkeys& hotkeys, int id, const char* key, const char* de
 
 void RegisterFrameHotkeys(GlobalHotkeys& hotkeys, const std::string& last_boss_key_text,
                           const std::string& last_fullscreen_key_text) {
+  const Settings settings(MakePlaces(CurrentPlaceRoots()).settings_file);  // places: until the floors
   // The descriptions are what a desktop shows when it asks the user about the keys.
-  RegisterOne(hotkeys, kBossHotkeyId, "screentoggle", "老板键：隐藏/显示游戏窗口", last_boss_key_text);
-  RegisterOne(hotkeys, kFullscreenHotkeyId, "fullscreen", "全屏/取消全屏", last_fullscreen_key_text);
+  RegisterOne(hotkeys, settings, kBossHotkeyId, "screentoggle", "老板键：隐藏/显示游戏窗口", last_boss_key_text);
+  RegisterOne(hotkeys, settings, kFullscreenHotkeyId, "fullscreen", "全屏/取消全屏", last_fullscreen_key_text);
 }
 
 }  // namespace qiv

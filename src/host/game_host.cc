@@ -9,11 +9,9 @@
 #include <thread>
 
 #include "config/product_strings.h"
-#include "config/settings.h"
 #include "host/cookie_hand_over.h"
 #include "host/game_host_start.h"
 #include "host/game_wnd_dlg.h"
-#include "platform/clean_folder.h"
 #include "platform/debug_log.h"
 #include "platform/folders.h"
 #include "platform/process.h"
@@ -171,10 +169,8 @@ void GameHostStarter::Start(WindowId frame_window, const std::string& game_url, 
   }).detach();
 }
 
-void UseGameHostWebData() {
-  // Earlier builds kept the cache in the data folder.
-  RemoveFolder(GetDataFolder() + "host-web-cache/");
-  WebContext::UseFolders(GetDataFolder() + "host-web/", GameHostWebCacheFolder());
+void UseGameHostWebData(const std::string& data_folder, const std::string& cache_folder) {
+  WebContext::UseFolders(data_folder, cache_folder);
 }
 
 void ImportCookieText(const std::string& handed_over) {

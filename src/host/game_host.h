@@ -57,8 +57,8 @@ class GameHostStarter {
 
 // Host side, before any web view exists: the host keeps its website data
 // apart from the launcher's, so that the session reaches it only through the
-// cookie hand-over.
-void UseGameHostWebData();
+// cookie hand-over: its data and cache go to these folders.
+void UseGameHostWebData(const std::string& data_folder, const std::string& cache_folder);
 
 // Sets the pieces of a handed-over cookie text that the process's cookie
 // store does not already hold, for the cookie address.

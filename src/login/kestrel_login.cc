@@ -47,7 +47,8 @@ void LoginOptions::InstallForCurrentUser() {
   // them. The rest (entries, icons, the self-copy with its syncs) would hold
   // up the page, so it goes to the worker, which starts once the page has
   // loaded and which the exit and a hand-over wait for.
-  auto installation = std::make_shared<Installation>(CurrentInstallPlaces(), std::move(payload));
+  // places: until the floors
+  auto installation = std::make_shared<Installation>(MakePlaces(CurrentPlaceRoots()), std::move(payload));
   installation->Prepare();
   StartInstallWorker(
       [installation] {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "config/places.h"
 #include "config/settings.h"
 #include "config/utf8.h"
 
@@ -86,11 +87,12 @@ std::string DecodeSavedText(std::string_view stored) {
 std::string NormaliseSwitch(std::string_view value) { return value == "0" ? "0" : "1"; }
 
 SavedAccount ReadSavedAccount() {
+  const Settings settings(MakePlaces(CurrentPlaceRoots()).settings_file);  // places: until the floors
   SavedAccount saved;
-  if (std::string code = ReadSetting("Info", "code", ""); !code.empty()) saved.code = DecodeSavedText(code);
-  if (std::string pwd = ReadSetting("Info", "pwd", ""); !pwd.empty()) saved.pwd = DecodeSavedText(pwd);
-  saved.rem = NormaliseSwitch(ReadSetting("Info", "rem", "1"));
-  saved.autologin = NormaliseSwitch(ReadSetting("Setting", "autologin", "0"));
+  if (std::string code = settings.Read("Info", "code", ""); !code.empty()) saved.code = DecodeSavedText(code);
+  if (std::string pwd = settings.Read("Info", "pwd", ""); !pwd.empty()) saved.pwd = DecodeSavedText(pwd);
+  saved.rem = NormaliseSwitch(settings.Read("Info", "rem", "1"));
+  saved.autologin = NormaliseSwitch(settings.Read("Setting", "autologin", "0"));
   return saved;
 }
 

@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include "platform/file_io.h"
+#include "platform/machine_store.h"
+#include "platform/process.h"
 
 namespace qiv {
 namespace {
@@ -43,6 +45,18 @@ bool IsPrivateFolder(const std::string& path) {
 }
 
 }  // namespace
+
+PlaceRoots CurrentPlaceRoots() {
+  PlaceRoots roots;
+  roots.data_home = AppDataFolder();
+  roots.cache_home = CacheHomeFolder();
+  roots.config_home = g_get_user_config_dir();
+  roots.desktop = DesktopFolder();
+  roots.programs = roots.data_home + "/applications";
+  roots.machine_store = MachineStoreFolder();
+  roots.running_executable = ExecutablePath();
+  return roots;
+}
 
 std::string AppDataFolder() {
   return AbsoluteEnv("XDG_DATA_HOME").value_or(HomeFolder() + "/.local/share");
@@ -103,6 +117,16 @@ std::string MakePrivateFolder(const std::string& folder) {
     return "cannot make " + folder + " private: " + std::strerror(errno);
   }
   return {};
+}
+
+bool EnsureFolderTree(const std::string& folder, mode_t mode) {
+  return g_mkdir_with_parents(folder.c_str(), static_cast<int>(mode)) == 0 && IsFolder(folder);
+}
+
+std::optional<FileFacts> FileFactsOf(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileFacts{S_ISREG(st.st_mode), st.st_mode, static_cast<std::uint64_t>(st.st_size)};
 }
 
 bool FileExists(const std::string& path) {

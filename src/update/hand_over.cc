@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "config/install_run.h"
-#include "config/update_log.h"
 #include "platform/file_copy.h"
 #include "platform/file_io.h"
 #include "platform/file_md5.h"
@@ -21,7 +20,7 @@ constexpr std::string_view kSeparator = "=====================";
 
 std::string HandOverCommandLine(const std::string& target) { return "-d " + target; }
 
-bool StartHandOver(int program, const std::string& target) {
+bool StartHandOver(int program, const std::string& target, const UpdateLog& log) {
   // Started through the descriptor, never by its name in the folder, which
   // could name another file by now.
   const std::string path = DescriptorPath(program);
@@ -29,16 +28,17 @@ bool StartHandOver(int program, const std::string& target) {
   // installation may be writing right now: it goes first. One that never
   // ends keeps this build running rather than racing it.
   if (!AwaitInstallWorker(kInstallWaitLimit)) {
-    WriteUpdateLog(std::string("ERROR!Update start failed:") + std::strerror(EBUSY));
+    log.Write(std::string("ERROR!Update start failed:") + std::strerror(EBUSY));
     return false;
   }
   if (MakeRunnable(path) && StartProgram(path, HandOverCommandLine(target)) >= 0) ExitProcess(0);
-  WriteUpdateLog(std::string("ERROR!Update start failed:") + std::strerror(errno));
+  log.Write(std::string("ERROR!Update start failed:") + std::strerror(errno));
   return false;
 }
 
-void RunHandOver(const std::string& command_line) {
+void RunHandOver(const std::string& command_line, const Places& places) {
   if (command_line == "-d") return;
+  const UpdateLog log(places.update_log);
   // Whatever follows "-d" and the one character after it is the path.
   const std::string target = command_line.size() > 3 ? command_line.substr(3) : std::string();
   // The running file itself, not whatever its name in the cache folder
@@ -47,13 +47,13 @@ void RunHandOver(const std::string& command_line) {
   if (!CopyFileOver(RunningProgramFile(), target, 0755)) {
     char line[64];
     std::snprintf(line, sizeof line, "Update failure.Error Code:%ld", static_cast<long>(errno));
-    WriteUpdateLog(line);
-    WriteUpdateLog(kSeparator);
+    log.Write(line);
+    log.Write(kSeparator);
     return;
   }
-  WriteUpdateLog("Finish download,current file md5=" + FileMd5(target));
-  WriteUpdateLog("Update success.Current Version:" + GetFileVersionText(target));
-  WriteUpdateLog(kSeparator);
+  log.Write("Finish download,current file md5=" + FileMd5(target));
+  log.Write("Update success.Current Version:" + GetFileVersionText(target));
+  log.Write(kSeparator);
   // Its own path as its whole command line: it starts as a launcher.
   StartProgram(target, target);
   ExitProcess(0);

@@ -54,9 +54,9 @@ std::string Printable(std::string_view text) {
   return shown;
 }
 
-void LogNetworkError(std::string_view description) {
-  WriteUpdateLog(kExceptionLine);
-  WriteUpdateLog(CutUtf8(description, 255));
+void LogNetworkError(const UpdateLog& log, std::string_view description) {
+  log.Write(kExceptionLine);
+  log.Write(CutUtf8(description, 255));
 }
 
 // The C library's reading of a decimal number: leading blanks, a sign,
@@ -142,29 +142,28 @@ bool IsNewerVersion(std::string_view version, std::string_view running) {
   return false;
 }
 
-CUpdateModule::CUpdateModule(std::string_view temp_file_name, std::string_view data_subfolder)
-    : user_agent_(ProgramName()), public_key_(QIV_UPDATE_PUBLIC_KEY),
-      running_version_(GetFileVersionText(ExecutablePath())), hand_over_(StartHandOver) {
-  const std::string cache = AppDataFolder() + "/cache";
+CUpdateModule::CUpdateModule(const Places& places)
+    : temp_file_path_(places.update_download), installed_path_(places.installed_executable),
+      user_agent_(ProgramName()), public_key_(QIV_UPDATE_PUBLIC_KEY),
+      running_version_(GetFileVersionText(places.running_executable)), log_(places.update_log),
+      hand_over_([log = log_](int program, const std::string& target) { return StartHandOver(program, target, log); }) {
   // The new build waits in this folder between its check and its start;
   // nobody else may put anything there.
-  folder_error_ = MakePrivateFolder(cache);
-  temp_file_path_ = cache + std::string(temp_file_name);
+  folder_error_ = MakePrivateFolder(places.cache);
   if (folder_error_.empty()) RemoveFile(temp_file_path_);
-  installed_path_ = AppDataFolder() + std::string(data_subfolder) + ExecutableBaseName();
 }
 
 bool CUpdateModule::CheckVersion(std::string_view base, std::string_view query, std::string_view version) {
   query_address_ = VersionQueryAddress(base, query, version);
   running_version_ = version;
   const std::string reply = FetchVersionReply(query_address_);
-  WriteUpdateLog("Server response check version msg:" + Printable(reply));
+  log_.Write("Server response check version msg:" + Printable(reply));
   if (ReplyOffersUpdate(reply)) {
     download_address_ = reply;
     return true;
   }
-  WriteUpdateLog("Finish Update.");
-  WriteUpdateLog(kSeparator);
+  log_.Write("Finish Update.");
+  log_.Write(kSeparator);
   return false;
 }
 
@@ -174,19 +173,19 @@ std::string CUpdateModule::FetchVersionReply(const std::string& address) {
                         .user_agent = user_agent_});
   switch (get.Open()) {
     case HttpGet::OpenResult::kNotHttp: return {};
-    case HttpGet::OpenResult::kFailed: LogNetworkError(get.error()); return {};
+    case HttpGet::OpenResult::kFailed: LogNetworkError(log_, get.error()); return {};
     case HttpGet::OpenResult::kOpened: break;
   }
-  WriteUpdateLog(Format("Http QueryInfoStatusCode:%ld", get.status()));
+  log_.Write(Format("Http QueryInfoStatusCode:%ld", get.status()));
   if (get.status() >= 400) return {};
   bool failed = false;
   const auto body = ReadShortBody(get, kMaxReply, &failed);
-  if (failed) LogNetworkError(get.error());
+  if (failed) LogNetworkError(log_, get.error());
   return body ? ToValidUtf8(*body) : std::string();
 }
 
 void CUpdateModule::DownloadUpdate(const std::string& address) {
-  WriteUpdateLog("ExcuUpdate,URL=" + Printable(address));
+  log_.Write("ExcuUpdate,URL=" + Printable(address));
   file_made_ = false;
   const std::optional<Fd> build = DownloadFile(address);
   if (!build) return EndWithoutUpdate();
@@ -194,13 +193,13 @@ void CUpdateModule::DownloadUpdate(const std::string& address) {
   // start runs it from there too: what was checked is what runs.
   const std::string build_path = DescriptorPath(build->get());
   if (const std::string reason = CheckSignature(address, build_path); !reason.empty()) {
-    WriteUpdateLog("ERROR!Update signature check failed:" + reason);
+    log_.Write("ERROR!Update signature check failed:" + reason);
     return EndWithoutUpdate();
   }
   // A genuine but older build would take the player back to faults that
   // are fixed; only a higher version is taken.
   if (const std::string version = GetFileVersionText(build_path); !IsNewerVersion(version, running_version_)) {
-    WriteUpdateLog("ERROR!Update version refused:" + version + " is not newer than " + running_version_);
+    log_.Write("ERROR!Update version refused:" + version + " is not newer than " + running_version_);
     return EndWithoutUpdate();
   }
   if (hand_over_ && hand_over_(build->get(), installed_path_)) return;
@@ -209,12 +208,12 @@ void CUpdateModule::DownloadUpdate(const std::string& address) {
 
 void CUpdateModule::EndWithoutUpdate() {
   if (file_made_) RemoveFile(temp_file_path_);
-  WriteUpdateLog(kSeparator);
+  log_.Write(kSeparator);
 }
 
 std::optional<Fd> CUpdateModule::DownloadFile(const std::string& address) {
   if (!folder_error_.empty()) {
-    WriteUpdateLog("ERROR!Update folder refused:" + folder_error_);
+    log_.Write("ERROR!Update folder refused:" + folder_error_);
     return std::nullopt;
   }
   // Each network step may wait as long as a stall takes to notice.
@@ -223,44 +222,44 @@ std::optional<Fd> CUpdateModule::DownloadFile(const std::string& address) {
   HttpGet get(address, {.step_timeout_seconds = step_timeout, .user_agent = user_agent_});
   switch (get.Open()) {
     case HttpGet::OpenResult::kNotHttp:
-      WriteUpdateLog("ERROR!Update address is not a web address");
+      log_.Write("ERROR!Update address is not a web address");
       return std::nullopt;
-    case HttpGet::OpenResult::kFailed: LogNetworkError(get.error()); return std::nullopt;
+    case HttpGet::OpenResult::kFailed: LogNetworkError(log_, get.error()); return std::nullopt;
     case HttpGet::OpenResult::kOpened: break;
   }
-  WriteUpdateLog(Format("Http QueryInfoStatusCode:%ld", get.status()));
+  log_.Write(Format("Http QueryInfoStatusCode:%ld", get.status()));
   if (get.status() >= 400) return std::nullopt;
   const std::string length_header = get.Header("Content-Length");
   const long announced = CNumber(length_header);
-  WriteUpdateLog(Format("Content length:%ld", announced));
+  log_.Write(Format("Content length:%ld", announced));
   if (length_header.empty()) {
-    WriteUpdateLog("ERROR!Download has no Content-Length,exit");
+    log_.Write("ERROR!Download has no Content-Length,exit");
     return std::nullopt;
   }
   if (announced < 0 || length_header.find_first_not_of("0123456789 \t") != std::string::npos) {
-    WriteUpdateLog("ERROR!Download Content-Length is not a length,exit");
+    log_.Write("ERROR!Download Content-Length is not a length,exit");
     return std::nullopt;
   }
   if (static_cast<std::uint64_t>(announced) > kMaxDownloadBytes) {
-    WriteUpdateLog("ERROR!Download larger than " + std::to_string(kMaxDownloadBytes) + " bytes,exit");
+    log_.Write("ERROR!Download larger than " + std::to_string(kMaxDownloadBytes) + " bytes,exit");
     return std::nullopt;
   }
 
   // Never through a link, and only the player may read the new build.
   AppendFile file(temp_file_path_);
   if (!file.is_open()) {
-    WriteUpdateLog("ERROR!Cannot open the download file:" + file.error());
+    log_.Write("ERROR!Cannot open the download file:" + file.error());
     return std::nullopt;
   }
   file_made_ = true;
   const long on_disk = static_cast<long>(file.size());
   if (on_disk == announced) {
-    WriteUpdateLog("ERROR!Before download dwFileSize == dwToatlSize,exit");
+    log_.Write("ERROR!Before download dwFileSize == dwToatlSize,exit");
     return std::nullopt;
   }
   const auto expected = static_cast<std::uint64_t>(std::max(0L, announced - on_disk));
   if (const auto free = FreeSpace(file.fd()); free && *free < expected) {
-    WriteUpdateLog("ERROR!Download needs " + std::to_string(expected) + " bytes, " + std::to_string(*free) +
+    log_.Write("ERROR!Download needs " + std::to_string(expected) + " bytes, " + std::to_string(*free) +
                    " are free,exit");
     return std::nullopt;
   }
@@ -296,22 +295,22 @@ std::optional<Fd> CUpdateModule::DownloadFile(const std::string& address) {
   Fd reader = ReopenReadOnly(file.fd());
   if (!file.Close() && error.empty()) error = "cannot write the download: " + file.error();
   if (!error.empty()) {
-    LogNetworkError(error);
+    LogNetworkError(log_, error);
     return std::nullopt;
   }
   if (received != expected) {
-    WriteUpdateLog(Format(received > expected ? "ERROR!Download longer than announced,exit"
+    log_.Write(Format(received > expected ? "ERROR!Download longer than announced,exit"
                                               : "ERROR!Download incomplete,%ld bytes arrived,exit",
                           static_cast<long>(received)));
     return std::nullopt;
   }
   if (!reader.is_open()) {
-    WriteUpdateLog(std::string("ERROR!Cannot open the download file:") + std::strerror(errno));
+    log_.Write(std::string("ERROR!Cannot open the download file:") + std::strerror(errno));
     return std::nullopt;
   }
 
-  WriteUpdateLog(Format("Finish download,file size=%ld", announced));
-  WriteUpdateLog("Finish download,file md5=" + FileMd5(DescriptorPath(reader.get())));
+  log_.Write(Format("Finish download,file size=%ld", announced));
+  log_.Write("Finish download,file md5=" + FileMd5(DescriptorPath(reader.get())));
   return reader;
 }
 
@@ -335,17 +334,20 @@ std::string CUpdateModule::CheckSignature(const std::string& address, const std:
   return VerifyMinisignSignature(path, *text, *key);
 }
 
-void RunUpdate(const UpdateProgress& progress) {
-  TrimUpdateLog();
-  const std::string data_subfolder =
-      LoadProductString(kIdsUpdateFolderPiece) + LoadProductString(kIdsGameCode) + "/";
-  CUpdateModule module(LoadProductString(kIdsUpdateFileName), data_subfolder);
+void RunUpdate(const Places& places, const UpdateProgress& progress) {
+  const UpdateLog log(places.update_log);
+  log.Trim();
+  CUpdateModule module(places);
   module.set_progress(progress);
   const std::string base = LoadProductString(kIdsVersionServer);
   const std::string query = LoadProductString(kIdsVersionQuery);
-  const std::string version = GetFileVersionText(ExecutablePath());
-  WriteUpdateLog(VersionQueryAddress(base, query, version));
+  const std::string version = GetFileVersionText(places.running_executable);
+  log.Write(VersionQueryAddress(base, query, version));
   if (module.CheckVersion(base, query, version)) module.DownloadUpdate(module.download_address());
+}
+
+void RunUpdate(const UpdateProgress& progress) {
+  RunUpdate(MakePlaces(CurrentPlaceRoots()), progress);  // places: until the floors
 }
 
 }  // namespace qiv

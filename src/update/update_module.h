@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/places.h"
+#include "config/update_log.h"
 #include "platform/file_io.h"
 
 namespace qiv {
@@ -54,10 +56,10 @@ struct StallLimit {
 // start of the hand-over. Every step goes to the update log.
 class CUpdateModule {
  public:
-  // temp_file_name: "/q7jorvtmp.exe"; data_subfolder: "/qiv/jorv/". Creates
-  // the cache folder, or makes it private when it is ours but open to others,
-  // and deletes an earlier download from it.
-  CUpdateModule(std::string_view temp_file_name, std::string_view data_subfolder);
+  // Downloads to places.update_download for places.installed_executable and
+  // logs to places.update_log. Creates the cache folder, or makes it private
+  // when it is ours but open to others, and deletes an earlier download from it.
+  explicit CUpdateModule(const Places& places);
 
   // Asks the version server; true when it offers a build, whose address is
   // then download_address().
@@ -104,6 +106,7 @@ class CUpdateModule {
   std::string public_key_;
   std::string running_version_;
   std::string folder_error_;  // why the cache folder is not ours alone
+  UpdateLog log_;
   bool file_made_ = false;
   UpdateProgress progress_;
   HandOverStart hand_over_;
@@ -114,6 +117,8 @@ class CUpdateModule {
 // The update run of a login form's first page: the log trim, the module for
 // this installation, the query and, for an offered build, the download and the
 // hand-over (which does not return).
+void RunUpdate(const Places& places, const UpdateProgress& progress = {});
+// The same for the places of this process's session.
 void RunUpdate(const UpdateProgress& progress = {});
 
 }  // namespace qiv

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "config/settings.h"
 #include "platform/debug_log.h"
 
 namespace qiv {
@@ -76,6 +75,14 @@ Folders& ChosenFolders() {
   return folders;
 }
 
+// Each role chooses its folders before its first page; a context made
+// without them is the caller's fault, and said so.
+const Folders& FoldersInUse() {
+  const Folders& folders = ChosenFolders();
+  if (folders.data.empty() || folders.cache.empty()) g_critical("web context made before its folders were chosen");
+  return folders;
+}
+
 }  // namespace
 
 WebContext*& WebContext::Instance() {
@@ -112,8 +119,7 @@ bool WebContext::UseFolders(std::string data_folder, std::string cache_folder) {
 }
 
 WebContext::WebContext()
-    : data_folder_(ChosenFolders().data.empty() ? GetDataFolder() + "web/" : ChosenFolders().data),
-      cache_folder_(ChosenFolders().cache.empty() ? LauncherWebCacheFolder() : ChosenFolders().cache) {
+    : data_folder_(FoldersInUse().data), cache_folder_(ChosenFolders().cache) {
   data_manager_ = webkit_website_data_manager_new("base-data-directory", data_folder_.c_str(), "base-cache-directory",
                                                   cache_folder_.c_str(), nullptr);
   context_ = webkit_web_context_new_with_website_data_manager(data_manager_);

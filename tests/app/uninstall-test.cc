@@ -77,7 +77,7 @@ TEST_F(UninstallTest, TheRemovalStageLeavesOnlyWhatStays) {
   // confirmation stage deletes.
   EXPECT_TRUE(fs::is_directory(Data()));
   EXPECT_TRUE(fs::is_empty(Data()));
-  EXPECT_TRUE(fs::is_directory(*places_.programs));
+  EXPECT_TRUE(fs::is_directory(places_.programs));
   EXPECT_EQ(ReadProfileString(places_.profile, "qivVaelor", "Path", ""), Installed().string());
   EXPECT_TRUE(fs::exists(MachineEntry()));
 }

@@ -300,7 +300,7 @@ TEST_F(ExtractDefaultsTest, ThePlayersSettingsFileIsKeptAndTheIconReplaced) {
   test::WriteFileBytes(Data() / "res/uninstall.ico", "old icon");
   test::WriteFileBytes(Data() / "res/data.zip", "leftover");
   std::string settings = ReadProfileText(Settings());
-  ExtractDefaults(Data().string(), payload_.archive, settings);
+  ExtractDefaults(places_, payload_.archive, settings);
   EXPECT_EQ(test::ReadFileBytes(Data() / "res/systemset.ini"), "[Setting]\r\nscreentoggle=F7\r\nstart=1001\r\n");
   EXPECT_EQ(settings, test::ReadFileBytes(Data() / "res/systemset.ini"));
   EXPECT_EQ(test::ReadFileBytes(Data() / "res/uninstall.ico"), test::ReadFileBytes(QIV_UNINSTALL_ICON));
@@ -312,7 +312,7 @@ TEST_F(ExtractDefaultsTest, TheMarkerStopsEverything) {
   test::WriteFileBytes(Data() / "res/systemset.ini", "[Setting]\r\nstart=1001\r\n");
   test::WriteFileBytes(Data() / "res/data.zip", "leftover");
   std::string settings = ReadProfileText(Settings());
-  ExtractDefaults(Data().string(), payload_.archive, settings);
+  ExtractDefaults(places_, payload_.archive, settings);
   EXPECT_FALSE(fs::exists(Data() / "res/uninstall.ico"));
   EXPECT_TRUE(fs::exists(Data() / "res/data.zip"));
 }
@@ -322,7 +322,7 @@ TEST_F(ExtractDefaultsTest, TheMarkerStopsEverything) {
 TEST_F(ExtractDefaultsTest, TheMarkerIsLookedUpInTheTextAlreadyRead) {
   fs::create_directories(Data() / "res");
   std::string settings = "[Setting]\r\nstart=1001\r\n";
-  ExtractDefaults(Data().string(), payload_.archive, settings);
+  ExtractDefaults(places_, payload_.archive, settings);
   EXPECT_FALSE(fs::exists(Data() / "res/uninstall.ico"));
   EXPECT_FALSE(fs::exists(Settings()));
   EXPECT_EQ(settings, "[Setting]\r\nstart=1001\r\n");
@@ -335,7 +335,7 @@ TEST_F(ExtractDefaultsTest, AnArchiveThatCannotBeOpenedStillLeavesTheMarker) {
     fs::remove_all(Data());
     fs::create_directories(Data());
     std::string settings;
-    ExtractDefaults(Data().string(), archive, settings);
+    ExtractDefaults(places_, archive, settings);
     EXPECT_EQ(test::ReadFileBytes(Settings()), "[Setting]\r\nstart=1001\r\n");
     EXPECT_EQ(settings, "[Setting]\r\nstart=1001\r\n");
     EXPECT_EQ(Setting("Start", "firststart"), "absent");
@@ -377,17 +377,18 @@ TEST_F(InstallTest, AStoreThatCannotBeWrittenIsSkipped) {
 }
 
 TEST(InstallNamesTest, PathsWithSpacesStayUnquotedInTheUninstallCommand) {
-  InstallPlaces places;
-  places.app_data = "/home/a b/.local/share";
-  places.running_executable = "/tmp/my downloads/qiv_jorv";
-  places.programs = "/home/a b/.local/share/applications";
+  PlaceRoots roots;
+  roots.data_home = "/home/a b/.local/share";
+  roots.config_home = "/home/a b/.config";
+  roots.running_executable = "/tmp/my downloads/qiv_jorv";
+  roots.programs = "/home/a b/.local/share/applications";
+  const Places places = MakePlaces(roots);
   const InstallNames names = MakeInstallNames(places);
-  EXPECT_EQ(names.installed_executable, "/home/a b/.local/share/qiv/jorv/qiv_jorv");
+  EXPECT_EQ(places.installed_executable, "/home/a b/.local/share/qiv/jorv/qiv_jorv");
   EXPECT_EQ(names.uninstall_command, "/home/a b/.local/share/qiv/jorv/qiv_jorv -u");
-  EXPECT_EQ(names.settings_file, "/home/a b/.local/share/qiv/jorv/res//systemset.ini");
-  EXPECT_EQ(names.menu_group, "/home/a b/.local/share/applications/qiv/Vaelor");
-  EXPECT_EQ(ApplicationProfilePath("/x/qiv_jorv").substr(ApplicationProfilePath("/x/qiv_jorv").rfind("/qivVaelor/")),
-            "/qivVaelor/qiv_jorv.ini");
+  EXPECT_EQ(places.settings_file, "/home/a b/.local/share/qiv/jorv/res//systemset.ini");
+  EXPECT_EQ(places.menu_group, "/home/a b/.local/share/applications/qiv/Vaelor");
+  EXPECT_EQ(places.profile.substr(places.profile.rfind("/qivVaelor/")), "/qivVaelor/qiv_jorv.ini");
 }
 
 }  // namespace

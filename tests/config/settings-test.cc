@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "config/product_strings.h"
+#include "support/places.h"
 
 namespace qiv {
 namespace {
@@ -17,32 +18,39 @@ class SettingsTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("QIV_TEST_ROOT"), nullptr) << "run through tests/support/run-isolated.sh";
-    fs::remove_all(GetDataFolder());
+    fs::remove_all(places_.data);
   }
+  const Places places_ = test::HomePlaces();
+  const Settings settings_{places_.settings_file};
 };
 
 TEST_F(SettingsTest, FoldersFollowTheDataHome) {
   const std::string data_home = std::getenv("XDG_DATA_HOME");
-  EXPECT_EQ(GetDataFolder(), data_home + "/qiv/jorv/");
-  EXPECT_EQ(&GetDataFolder(), &GetDataFolder());
-  EXPECT_EQ(SettingsPath(), data_home + "/qiv/jorv/res//systemset.ini");
-  EXPECT_EQ(GetCacheFolder(), data_home + "/cache");
-  EXPECT_TRUE(fs::is_directory(data_home + "/cache"));
+  EXPECT_EQ(places_.data, data_home + "/qiv/jorv/");
+  EXPECT_EQ(places_.settings_file, data_home + "/qiv/jorv/res//systemset.ini");
+  EXPECT_EQ(settings_.file(), places_.settings_file);
+  EXPECT_EQ(places_.cache, data_home + "/cache");
+  // Only named: making the places creates nothing.
+  EXPECT_FALSE(fs::exists(data_home + "/cache"));
 }
 
 TEST_F(SettingsTest, DefaultsBeforeAnythingIsUnpacked) {
-  EXPECT_EQ(ReadSetting("Start", "firststart", "0"), "0");
-  EXPECT_EQ(ReadSettingNumber("Setting", "start", "-1"), -1);
-  EXPECT_FALSE(WriteSetting("Setting", "start", "1001"));  // no res folder yet
+  EXPECT_EQ(settings_.Read("Start", "firststart", "0"), "0");
+  EXPECT_EQ(settings_.ReadNumber("Setting", "start", "-1"), -1);
+  EXPECT_FALSE(settings_.Write("Setting", "start", "1001"));  // no res folder yet
 }
 
 TEST_F(SettingsTest, WritesAndReadsThroughTheDataFolder) {
-  fs::create_directories(GetDataFolder() + "res");
-  EXPECT_TRUE(WriteSetting("Setting", "start", "1001"));
-  EXPECT_EQ(ReadSettingNumber("Setting", "start", "-1"), 1001);
-  EXPECT_TRUE(fs::exists(GetDataFolder() + "res/systemset.ini"));
-  EXPECT_TRUE(WriteSetting("Setting", "screentoggle", "Ctrl+F9x"));
-  EXPECT_EQ(ReadSettingNumber("Setting", "screentoggle", "0"), 0);
+  fs::create_directories(places_.res);
+  EXPECT_TRUE(settings_.Write("Setting", "start", "1001"));
+  EXPECT_EQ(settings_.ReadNumber("Setting", "start", "-1"), 1001);
+  EXPECT_TRUE(fs::exists(places_.data + "res/systemset.ini"));
+  EXPECT_TRUE(settings_.Write("Setting", "screentoggle", "Ctrl+F9x"));
+  EXPECT_EQ(settings_.ReadNumber("Setting", "screentoggle", "0"), 0);
+  // The old free functions read and write the same file while they remain.
+  EXPECT_EQ(ReadSetting("Setting", "screentoggle", ""), "Ctrl+F9x");
+  EXPECT_TRUE(WriteSetting("Setting", "screentoggle", "F9"));
+  EXPECT_EQ(settings_.Read("Setting", "screentoggle", ""), "F9");
 }
 
 TEST(ProductStringsTest, TableValues) {

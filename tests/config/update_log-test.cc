@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "config/settings.h"
 #include "config/utf8.h"
 #include "support/files.h"
+#include "support/places.h"
 
 namespace qiv {
 namespace {
@@ -56,9 +56,15 @@ class UpdateLogTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("QIV_TEST_ROOT"), nullptr) << "run through tests/support/run-isolated.sh";
-    fs::remove_all(GetDataFolder());
-    fs::create_directories(GetDataFolder() + "res");
+    fs::remove_all(places_.data);
+    fs::create_directories(places_.res);
   }
+  int WriteUpdateLog(std::string_view message) const { return log_.Write(message); }
+  void TrimUpdateLog() const { log_.Trim(); }
+  const std::string& UpdateLogPath() const { return places_.update_log; }
+
+  const Places places_ = test::HomePlaces();
+  const UpdateLog log_{places_.update_log};
 };
 
 TEST_F(UpdateLogTest, AppendsLinesToOneFile) {
@@ -74,9 +80,9 @@ TEST_F(UpdateLogTest, AppendsLinesToOneFile) {
 }
 
 TEST_F(UpdateLogTest, NoResFolderWritesNothing) {
-  fs::remove_all(GetDataFolder() + "res");
+  fs::remove_all(places_.res);
   EXPECT_EQ(WriteUpdateLog("lost"), -1);
-  EXPECT_FALSE(fs::exists(GetDataFolder() + "res"));
+  EXPECT_FALSE(fs::exists(places_.res));
 }
 
 TEST_F(UpdateLogTest, AnotherWriterHoldingTheFileLosesTheLine) {
@@ -94,7 +100,7 @@ TEST_F(UpdateLogTest, AnotherWriterHoldingTheFileLosesTheLine) {
 // A second name for another file, planted at the log's name, is not
 // appended to: that file keeps its content.
 TEST_F(UpdateLogTest, NeverAppendsToAFileWithAnotherName) {
-  const std::string other = GetDataFolder() + "other-name.txt";
+  const std::string other = places_.data + "other-name.txt";
   test::WriteFileBytes(other, "keep me");
   ASSERT_EQ(link(other.c_str(), UpdateLogPath().c_str()), 0);
   EXPECT_EQ(WriteUpdateLog("line"), -1);

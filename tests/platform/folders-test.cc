@@ -38,13 +38,30 @@ TEST_F(FoldersTest, AppDataFollowsXdgDataHome) {
   setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
 }
 
-TEST_F(FoldersTest, DesktopAndPrograms) {
+TEST_F(FoldersTest, DesktopAndProgramsFolders) {
   EXPECT_EQ(DesktopFolder(), home_ + "/Desktop");
   EXPECT_EQ(ProgramsFolder(), home_ + "/.local/share/applications");
   EXPECT_TRUE(fs::is_directory(home_ + "/.local/share/applications"));
 }
 
-TEST_F(FoldersTest, TempFolderIsPrivate) {
+TEST_F(FoldersTest, TheSessionsRootsAreOnlyRead) {
+  const PlaceRoots roots = CurrentPlaceRoots();
+  EXPECT_EQ(roots.data_home, home_ + "/.local/share");
+  EXPECT_EQ(roots.cache_home, home_ + "/.cache");
+  EXPECT_EQ(roots.config_home, home_ + "/.config");
+  EXPECT_EQ(roots.desktop, home_ + "/Desktop");
+  EXPECT_EQ(roots.programs, home_ + "/.local/share/applications");
+  EXPECT_EQ(roots.running_executable, ExecutablePath());
+  EXPECT_FALSE(roots.machine_store.empty());
+  // Unlike ProgramsFolder(), naming the programs folder does not make it.
+  const std::string fresh = root_ + "/fresh-data";
+  setenv("XDG_DATA_HOME", fresh.c_str(), 1);
+  EXPECT_EQ(CurrentPlaceRoots().programs, fresh + "/applications");
+  EXPECT_FALSE(fs::exists(fresh));
+  setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
+}
+
+TEST_F(FoldersTest, DesktopAndPrograms) {
   EXPECT_EQ(TempFolder(), root_ + "/run/");
 
   // A runtime folder others could read is not used; a private one is made.
@@ -58,6 +75,42 @@ TEST_F(FoldersTest, TempFolderIsPrivate) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(st.st_uid, getuid());
   chmod((root_ + "/run").c_str(), 0700);
+}
+
+TEST_F(FoldersTest, EnsureFolderTreeMakesEveryLevelWithItsMode) {
+  const std::string top = root_ + "/tree-test";
+  EXPECT_TRUE(EnsureFolderTree(top + "/a/b", 0700));
+  for (const std::string& folder : {top, top + "/a", top + "/a/b"}) {
+    struct stat st;
+    ASSERT_EQ(stat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
+  EXPECT_TRUE(EnsureFolderTree(top + "/a/b", 0755));  // already there
+  std::ofstream(top + "/file") << "x";
+  EXPECT_FALSE(EnsureFolderTree(top + "/file", 0755));
+  EXPECT_FALSE(EnsureFolderTree(top + "/file/below", 0755));
+}
+
+TEST_F(FoldersTest, FileFactsFollowLinks) {
+  const std::string folder = root_ + "/facts-test";
+  fs::create_directories(folder);
+  std::ofstream(folder + "/five") << "12345";
+  chmod((folder + "/five").c_str(), 0640);
+  fs::create_symlink(folder + "/five", folder + "/link");
+  fs::create_symlink(folder + "/missing", folder + "/dangling");
+  for (const char* name : {"/five", "/link"}) {
+    const auto facts = FileFactsOf(folder + name);
+    ASSERT_TRUE(facts) << name;
+    EXPECT_TRUE(facts->regular) << name;
+    EXPECT_EQ(facts->size, 5u) << name;
+    EXPECT_EQ(facts->mode & 0777, 0640u) << name;
+  }
+  const auto of_folder = FileFactsOf(folder);
+  ASSERT_TRUE(of_folder);
+  EXPECT_FALSE(of_folder->regular);
+  EXPECT_TRUE(S_ISDIR(of_folder->mode));
+  EXPECT_FALSE(FileFactsOf(folder + "/dangling"));
+  EXPECT_FALSE(FileFactsOf(folder + "/missing"));
 }
 
 TEST_F(FoldersTest, IsFolderEmpty) {

@@ -7,6 +7,7 @@
 
 #include "config/install.h"
 #include "platform/machine_store.h"
+#include "support/places.h"
 
 namespace qiv::test {
 
@@ -22,13 +23,8 @@ class InstallPlacesTest : public testing::Test {
     std::filesystem::create_directories(root_ / "desktop");
     std::filesystem::create_directories(root_ / "store");
     std::filesystem::create_directories(root_ / "downloads");
-    places_.app_data = (root_ / "data").string();
-    places_.desktop = (root_ / "desktop").string();
-    places_.programs = (root_ / "data/applications").string();
-    std::filesystem::create_directories(*places_.programs);
-    places_.machine_store = (root_ / "store").string();
-    places_.profile = (root_ / "config/qivVaelor/qiv_jorv.ini").string();
-    places_.running_executable = (root_ / "downloads/qiv_jorv").string();
+    places_ = PlacesUnder(root_);
+    std::filesystem::create_directories(places_.programs);
   }
   void TearDown() override {
     if (!root_.empty()) std::filesystem::remove_all(root_);
@@ -44,7 +40,7 @@ class InstallPlacesTest : public testing::Test {
   std::filesystem::path MachineEntry() const { return MachineEntryPath(places_.machine_store, kUninstallEntryName); }
 
   std::filesystem::path root_;
-  InstallPlaces places_;
+  Places places_;
 };
 
 }  // namespace qiv::test

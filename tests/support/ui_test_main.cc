@@ -6,6 +6,8 @@
 #include <gtkmm/main.h>
 
 #include "platform/resources.h"
+#include "support/places.h"
+#include "web/web_context.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
@@ -16,5 +18,8 @@ int main(int argc, char** argv) {
   }
   Gtk::Main::init_gtkmm_internals();
   qiv::RegisterResources();
+  // The launcher's web folders, in the test's own home.
+  const qiv::Places places = qiv::test::HomePlaces();
+  qiv::WebContext::UseFolders(places.web_data, places.web_cache);
   return RUN_ALL_TESTS();
 }

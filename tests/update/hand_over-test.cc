@@ -15,12 +15,12 @@
 #include <thread>
 
 #include "config/install_run.h"
-#include "config/settings.h"
 #include "platform/file_md5.h"
 #include "platform/process.h"
 #include "platform/file_io.h"
 #include "support/files.h"
 #include "support/mounts.h"
+#include "support/places.h"
 
 namespace qiv {
 namespace {
@@ -34,13 +34,19 @@ fs::path Root() { return std::getenv("QIV_TEST_ROOT"); }
 
 const bool kOwnMounts = test::EnterOwnMountNamespace();
 
+// The places of the test's home, which the probe builds find as well.
+const Places& HomePlaces() {
+  static const Places places = test::HomePlaces();
+  return places;
+}
+
 // The old launcher's side: hands over to the build open at program in a
 // child process and gives its exit code, 3 when the hand-over returned.
 int HandOverInChild(int program, const std::string& target) {
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
-    StartHandOver(program, target);
+    StartHandOver(program, target, UpdateLog(HomePlaces().update_log));
     _exit(3);
   }
   int status = 0;
@@ -51,8 +57,8 @@ int HandOverInChild(int program, const std::string& target) {
 class HandOverTest : public testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(GetDataFolder() + "res");
-    fs::remove(GetDataFolder() + "res/update.log");
+    fs::create_directories(HomePlaces().res);
+    fs::remove(HomePlaces().update_log);
     fs::remove(Root() / "started");
     fs::create_directories(Root() / "cache");
     build_ = Root() / "cache" / "q7jorvtmp.exe";
@@ -74,7 +80,7 @@ class HandOverTest : public testing::Test {
     }
     return ReadFileBytes(Root() / "started");
   }
-  std::vector<std::string> Log() { return UpdateLogMessages(GetDataFolder() + "res/update.log"); }
+  std::vector<std::string> Log() { return UpdateLogMessages(HomePlaces().update_log); }
 
   fs::path build_;
 };
@@ -150,7 +156,7 @@ TEST_F(HandOverTest, WaitsForTheInstallationStillRunning) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       test::WriteFileBytes(installed_mark, "done");
     });
-    StartHandOver(build.get(), target);
+    StartHandOver(build.get(), target, UpdateLog(HomePlaces().update_log));
     _exit(3);
   }
   // The new build is started only once the installation has ended.

@@ -6,13 +6,14 @@
 #include <fstream>
 #include <string>
 
+#include "config/places.h"
 #include "platform/process.h"
 #include "update/hand_over.h"
 
 int main(int argc, char** argv) {
   const std::string command_line = qiv::JoinCommandLine(argc, argv);
   if (command_line.starts_with("-d")) {
-    qiv::RunHandOver(command_line);
+    qiv::RunHandOver(command_line, qiv::MakePlaces(qiv::CurrentPlaceRoots()));
     return 3;  // returned: the start would go on as a launcher
   }
   const char* root = std::getenv("QIV_TEST_ROOT");

@@ -21,12 +21,12 @@
 #include <map>
 #include <thread>
 
-#include "config/settings.h"
 #include "platform/file_io.h"
 #include "platform/file_md5.h"
 #include "platform/folders.h"
 #include "support/files.h"
 #include "support/mounts.h"
+#include "support/places.h"
 #include "update/minisign.h"
 
 namespace qiv {
@@ -147,8 +147,8 @@ class UpdateModuleTest : public testing::Test {
   }
 
   void SetUp() override {
-    fs::create_directories(GetDataFolder() + "res");
-    fs::remove(GetDataFolder() + "res/update.log");
+    fs::create_directories(places_.res);
+    fs::remove(places_.update_log);
     server_.Get("/reply/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
       const std::string key = req.matches[1];
       if (key == "missing") {
@@ -206,7 +206,7 @@ class UpdateModuleTest : public testing::Test {
 
   // A module as the launcher makes it, whose hand-over is only written down.
   std::unique_ptr<CUpdateModule> Module() {
-    auto module = std::make_unique<CUpdateModule>("/q7jorvtmp.exe", "/qiv/jorv/");
+    auto module = std::make_unique<CUpdateModule>(places_);
     module->set_public_key(key_->public_line);
     module->set_running_version("1.0.1.0");
     // What would run is the file behind the descriptor, whatever its name
@@ -218,8 +218,9 @@ class UpdateModuleTest : public testing::Test {
     });
     return module;
   }
-  std::vector<std::string> Log() const { return UpdateLogMessages(GetDataFolder() + "res/update.log"); }
+  std::vector<std::string> Log() const { return UpdateLogMessages(places_.update_log); }
 
+  const Places places_ = test::HomePlaces();
   static KeyPair* key_;
   static KeyPair* other_key_;
   httplib::Server server_;
@@ -254,7 +255,7 @@ TEST_F(UpdateModuleTest, ConstructorPreparesTheCacheFolder) {
   auto module = Module();
   EXPECT_EQ(module->temp_file_path(), temp);
   EXPECT_FALSE(fs::exists(temp)) << "an earlier download is deleted";
-  EXPECT_EQ(module->installed_path(), GetDataFolder() + "update_module-test");
+  EXPECT_EQ(module->installed_path(), AppDataFolder() + "/qiv/jorv/update_module-test");
 }
 
 TEST_F(UpdateModuleTest, VersionReplies) {
@@ -273,7 +274,7 @@ TEST_F(UpdateModuleTest, VersionReplies) {
   for (const auto& c : cases) {
     replies_[c.key] = c.body;
     auto module = Module();
-    fs::remove(GetDataFolder() + "res/update.log");
+    fs::remove(places_.update_log);
     EXPECT_EQ(module->CheckVersion(Base(), "reply/", c.key), c.offered) << c.key;
     EXPECT_EQ(module->query_address(), Base() + "/reply/" + c.key);
     const auto log = Log();
@@ -302,7 +303,7 @@ TEST_F(UpdateModuleTest, VersionServerFailures) {
                                  "Finish Update.", std::string(kSeparator)));
 
   // Not a web address: nothing is asked and nothing but the reply is logged.
-  fs::remove(GetDataFolder() + "res/update.log");
+  fs::remove(places_.update_log);
   EXPECT_FALSE(module->CheckVersion("file:///etc", "passwd", ""));
   EXPECT_THAT(Log(), ElementsAre("Server response check version msg:", "Finish Update.", std::string(kSeparator)));
 
@@ -310,7 +311,7 @@ TEST_F(UpdateModuleTest, VersionServerFailures) {
   server_.stop();
   thread_.join();
   thread_ = std::thread([] {});
-  fs::remove(GetDataFolder() + "res/update.log");
+  fs::remove(places_.update_log);
   EXPECT_FALSE(module->CheckVersion(Base(), "reply/", "six"));
   const auto log = Log();
   ASSERT_EQ(log.size(), 5u);
@@ -371,7 +372,7 @@ TEST_F(UpdateModuleTest, DownloadsThatAreNotTaken) {
   };
   for (const auto& c : cases) {
     auto module = Module();
-    fs::remove(GetDataFolder() + "res/update.log");
+    fs::remove(places_.update_log);
     module->DownloadUpdate(c.address);
     std::vector<std::string> expected{prefix + c.address};
     expected.insert(expected.end(), c.log.begin(), c.log.end());
@@ -382,7 +383,7 @@ TEST_F(UpdateModuleTest, DownloadsThatAreNotTaken) {
   files_["build"] = Build("1.0.2.0");
   signatures_["build.minisig"] = Sign(files_["build"], *key_);
   auto module = Module();
-  fs::remove(GetDataFolder() + "res/update.log");
+  fs::remove(places_.update_log);
   module->DownloadUpdate(FileUrl("build") + std::string("\0.txt", 5));
   EXPECT_THAT(Log(),
               ElementsAre(prefix + FileUrl("build") + "\\0.txt", "ERROR!Update address is not a web address", sep));
@@ -449,7 +450,7 @@ TEST_F(UpdateModuleTest, SignatureChecks) {
     if (c.signature) signatures_[c.name + ".minisig"] = *c.signature;
     hand_overs_.clear();
     auto module = Module();
-    fs::remove(GetDataFolder() + "res/update.log");
+    fs::remove(places_.update_log);
     module->DownloadUpdate(FileUrl(c.name));
     const auto log = Log();
     if (c.reason.empty()) {
@@ -494,7 +495,7 @@ TEST_F(UpdateModuleTest, ABuildThatIsNotNewerIsRefused) {
     files_[c.name] = c.bytes;
     signatures_[c.name + ".minisig"] = Sign(c.bytes, *key_);
     auto module = Module();
-    fs::remove(GetDataFolder() + "res/update.log");
+    fs::remove(places_.update_log);
     module->DownloadUpdate(FileUrl(c.name));
     EXPECT_TRUE(hand_overs_.empty()) << c.name;
     const auto log = Log();
@@ -555,7 +556,7 @@ TEST_F(UpdateModuleTest, TheDownloadFolderIsThePlayersAlone) {
   files_["build"] = Build("1.0.2.0");
   signatures_["build.minisig"] = Sign(files_["build"], *key_);
   module = Module();
-  fs::remove(GetDataFolder() + "res/update.log");
+  fs::remove(places_.update_log);
   module->DownloadUpdate(FileUrl("build"));
   EXPECT_TRUE(hand_overs_.empty());
   EXPECT_THAT(Log(), ElementsAre("ExcuUpdate,URL=" + FileUrl("build"),
@@ -588,7 +589,7 @@ TEST_F(UpdateModuleTest, DrippingServersMeetTheDeadlines) {
                                  "no complete reply within 10 s", "Server response check version msg:",
                                  "Finish Update.", std::string(kSeparator)));
 
-  fs::remove(GetDataFolder() + "res/update.log");
+  fs::remove(places_.update_log);
   module->set_deadlines({.signature = std::chrono::seconds(3)});
   module->DownloadUpdate(drip.Base() + "/build");
   EXPECT_TRUE(hand_overs_.empty());

@@ -7,7 +7,7 @@
 // turns going first. Each run prints a line "<name> (runs)", then the median
 // of each a line "<name>". BENCH_RUNS (3) sets the number of pairs.
 //   update_bench [MiB ...]   (default: 10 100)
-//   update_bench --download <address>  |  --md5 <file>   (one run, for the above)
+//   update_bench --download <address> <root>  |  --md5 <file>   (one run, for the above)
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "config/settings.h"
+#include "config/places.h"
 #include "platform/file_md5.h"
 #include "update/update_module.h"
 
@@ -69,10 +69,22 @@ Run Command(std::vector<std::string> args, const std::string& output = "/dev/nul
   });
 }
 
-// The update's own download of address into the data folder, as the launcher
-// runs it: true when it has been checked and handed over.
-bool Download(const std::string& address) {
-  qiv::CUpdateModule module("/bench.tmp", "/qiv/jorv/");
+// The installation's places below the bench's temporary folder root.
+qiv::Places PlacesUnder(const fs::path& root) {
+  qiv::PlaceRoots roots;
+  roots.data_home = (root / "data").string();
+  roots.cache_home = (root / "cache").string();
+  roots.config_home = (root / "config").string();
+  roots.programs = (root / "data/applications").string();
+  roots.machine_store = (root / "store").string();
+  roots.running_executable = (root / "downloads/qiv_jorv").string();
+  return qiv::MakePlaces(roots);
+}
+
+// The update's own download of address into the cache folder below root, as
+// the launcher runs it: true when it has been checked and handed over.
+bool Download(const std::string& address, const fs::path& root) {
+  qiv::CUpdateModule module(PlacesUnder(root));
   bool handed_over = false;
   module.set_running_version("1.0.1.0");
   module.set_hand_over([&](int, const std::string&) { return handed_over = true; });
@@ -93,7 +105,7 @@ void Print(const char* what, const Run& run, double mib) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--download") return Download(argv[2]) ? 0 : 1;
+  if (argc == 4 && std::string(argv[1]) == "--download") return Download(argv[2], argv[3]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--md5") return qiv::FileMd5(argv[2]).size() == 32 ? 0 : 1;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
@@ -103,9 +115,7 @@ int main(int argc, char** argv) {
   const std::string self = fs::read_symlink("/proc/self/exe").string();
 
   const fs::path root = fs::temp_directory_path() / ("qiv-update-bench-" + std::to_string(getpid()));
-  fs::create_directories(root / "data");
-  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-  fs::create_directories(qiv::GetDataFolder() + "res");
+  fs::create_directories(PlacesUnder(root).res);
 
   for (const int mib : sizes) {
     const fs::path file = root / "build", payload = root / "payload", version_block = root / "version";
@@ -154,7 +164,7 @@ int main(int argc, char** argv) {
     };
     std::vector<std::array<Side, 2>> contests{
         {Side{"curl", {"curl", "-s", "-o", copy.string(), url}, {}},
-         Side{"update download", {self, "--download", url}, {}}},
+         Side{"update download", {self, "--download", url, root.string()}, {}}},
         {Side{"md5sum", {"md5sum", file.string()}, {}}, Side{"FileMd5", {self, "--md5", file.string()}, {}}},
     };
     for (auto& sides : contests) {
