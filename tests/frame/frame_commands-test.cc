@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/settings.h"
@@ -327,6 +328,31 @@ TEST_F(FrameCommandsTest, EnterEscapeAndF5AreSwallowed) {
   EXPECT_EQ(test::ActionState<bool>(frame, "fullscreen"), fullscreen_before);
 }
 
+// Commands reach the frame by name: an id it does not know, an action that
+// only reports a state, or a request from outside to set a state changes
+// nothing.
+TEST_F(FrameCommandsTest, UnknownCommandsAndStateRequestsChangeNothing) {
+  CKestrel_Q7Dlg frame(Hooks(false));
+  frame.InitDialog();
+  ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
+  const Geometry before = ServerGeometry(XidOf(frame));
+  const bool maximised = test::ActionState<bool>(frame, "maximise");
+  for (const int unknown : {0, 1006, 32779}) frame.OnCommand(unknown);
+  Glib::RefPtr<Gio::ActionGroup> actions = frame.get_action_group("frame");
+  ASSERT_TRUE(actions);
+  for (const char* name : {"host-window", "tray"}) {
+    EXPECT_FALSE(actions->get_action_enabled(name)) << name;
+    actions->activate_action(name);
+  }
+  actions->change_action_state("fullscreen", Glib::Variant<bool>::create(true));
+  actions->change_action_state("maximise", Glib::Variant<bool>::create(!maximised));
+  RunFor(300);
+  EXPECT_FALSE(frame.ended());
+  EXPECT_FALSE(test::ActionState<bool>(frame, "fullscreen"));
+  EXPECT_EQ(test::ActionState<bool>(frame, "maximise"), maximised);
+  EXPECT_EQ(ServerGeometry(XidOf(frame)), before);
+}
+
 // Each end of a host counts once, whether its window or its process reports
 // it first: two ends are restarted, the third is not; F5 then starts a host.
 TEST_F(FrameCommandsTest, HostEndsCountOnceAndF5StartsAHostWhenThereIsNone) {
@@ -499,9 +525,14 @@ TEST_F(FrameCommandsTest, TheBusyOverlayBelongsToTheFrame) {
 
   // The clean ends: the overlay goes, and stays away when the frame comes
   // and goes again.
+  // The end comes from the clean's worker thread, which waits for the frame
+  // to take it.
   ASSERT_TRUE(end_clean);
-  end_clean();
-  EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(overlay_window).viewable; }));
+  {
+    std::jthread worker(end_clean);
+    EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(overlay_window).viewable; }));
+    EXPECT_FALSE(test::ActionState<bool>(frame, "clean-cache"));
+  }
   frame.OnCommand(kCmdBossKey);
   EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(frame_window).viewable; }));
   ASSERT_TRUE(Shell("xdotool key F10"));
@@ -515,7 +546,9 @@ TEST_F(FrameCommandsTest, TheBusyOverlayBelongsToTheFrame) {
   frame.OnCommand(kCmdCleanCache);
   EXPECT_TRUE(RunUntil(covers_frame)) << ServerGeometry(overlay_window);
   EXPECT_TRUE(RunUntil([&] { return StackedAbove(overlay_window, frame_window); }));
-  end_clean();
+  EXPECT_TRUE(test::ActionState<bool>(frame, "clean-cache"));
+  std::jthread worker(end_clean);
+  EXPECT_TRUE(RunUntil([&] { return !test::ActionState<bool>(frame, "clean-cache"); }));
 }
 
 // With no notification area at all, a frame hidden without a boss key to
