@@ -315,9 +315,9 @@ void CKestrel_Q7Dlg::Impl::AddActions() {
     action->signal_activate().connect([run = run](const Glib::VariantBase&) { run(); });
     add(action);
   }
-  for (const auto& [name, state] : {std::pair<const char*, Glib::VariantBase>{kHostWindowAction, Glib::Variant<guint64>::create(0)},
-                                    {kTrayAction, TrayState()}}) {
-    auto action = Gio::SimpleAction::create(name, state);
+  // These report a state and are never activated.
+  for (const auto& action : {Gio::SimpleAction::create(kHostWindowAction, Glib::Variant<guint64>::create(0)),
+                             Gio::SimpleAction::create(kTrayAction, TrayState())}) {
     action->set_enabled(false);
     add(action);
   }
