@@ -6,14 +6,15 @@
 
 #include <chrono>
 #include <cmath>
-#include <future>
 #include <map>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "config/product_strings.h"
+#include "frame/frame_actions.h"
 #include "frame/frame_hotkeys.h"
 #include "frame/host_notice.h"
 #include "frame/host_restarts.h"
@@ -25,6 +26,7 @@
 #include "frame/tray_menu.h"
 #include "platform/debug_log.h"
 #include "platform/global_hotkeys.h"
+#include "platform/main_loop.h"
 #include "platform/process.h"
 #include "platform/window_property.h"
 #include "platform/x11_windows.h"
@@ -68,18 +70,12 @@ class CKestrel_Q7Dlg::Impl {
 
   int DoModal();
   void InitDialog();
-  void OnCommand(int command);
+  // Activates the frame action of name; an unknown or disabled one does nothing.
+  void ActivateAction(const char* name);
 
   bool ended() const { return modal_.ended(); }
   int result() const { return modal_.result(); }
-  const FrameFlags& flags() const { return flags_; }
-  const std::string& game_url() const { return game_url_; }
   const std::string& server_name() const { return server_name_; }
-  WindowId host_window() const { return host_window_; }
-  Gtk::Widget* title_button(int control);
-  TrayIcon* tray() { return tray_.get(); }
-  CMenbanDlg* overlay() { return menban_.get(); }
-  bool cleaning() const { return cleaning_; }
 
   // The frame's part of the window's events; each says whether it took the
   // event, where the window would otherwise pass it on.
@@ -95,8 +91,14 @@ class CKestrel_Q7Dlg::Impl {
   void OnSizeAllocated(const Gtk::Allocation& allocation);
 
  private:
+  void AddActions();
+  void SetActionState(const char* name, const Glib::VariantBase& state);
+  void UpdateFlagStates();
+  Glib::VariantBase TrayState() const;
+  void UpdateTrayState();
+  void SetHostWindow(WindowId window);
+  void SetCleaning(bool cleaning);
   void CreateTitleButtons();
-  void OnTitleCommand(TitleCommand command);
   void Apply(FrameEvent event);
   bool HiddenFrameReachable() const;
   void ApplySteps(const FrameSteps& steps);
@@ -127,7 +129,7 @@ class CKestrel_Q7Dlg::Impl {
   void ShowOverlay();
   std::function<void()> CommandFromWorker(int command);
   void OnHotkey(int id);
-  void OnTrayActivate();
+  void OnFullscreenHotkey();
   void OnTrayContextMenu(int x, int y);
   void RegisterHotkeys();
   Glib::RefPtr<Gdk::Monitor> FrameMonitor();
@@ -137,6 +139,8 @@ class CKestrel_Q7Dlg::Impl {
 
   CKestrel_Q7Dlg& window_;
   FrameHooks hooks_;
+  // Every command reaches the frame as one of these, whoever sends it.
+  Glib::RefPtr<Gio::SimpleActionGroup> actions_ = Gio::SimpleActionGroup::create();
   FrameFlags flags_;
   std::string game_url_;
   std::string server_name_;
@@ -201,7 +205,7 @@ class CKestrel_Q7Dlg::Impl {
 CKestrel_Q7Dlg::Impl::Impl(CKestrel_Q7Dlg& window, FrameHooks hooks)
     : window_(window),
       hooks_(std::move(hooks)),
-      tray_menu_(std::make_unique<TrayMenu>([this](int command) { OnCommand(command); })),
+      tray_menu_(std::make_unique<TrayMenu>([this](int command) { ActivateAction(FrameActionName(command)); })),
       worker_link_(std::make_shared<WorkerLink>(WorkerLink{this})) {
   window_.set_decorated(false);
   window_.set_app_paintable(true);
@@ -211,6 +215,7 @@ CKestrel_Q7Dlg::Impl::Impl(CKestrel_Q7Dlg& window, FrameHooks hooks)
   geometry.min_width = kMinimumFrameSize;
   geometry.min_height = kMinimumFrameSize;
   window_.set_geometry_hints(window_, geometry, Gdk::HINT_MIN_SIZE);
+  AddActions();
 
   socket_.set_margin_top(kTitleStripHeight);
   socket_.set_hexpand(true);
@@ -262,6 +267,102 @@ CKestrel_Q7Dlg::Impl::~Impl() {
   // Taken out while the overlay still holds them, so each unrealises cleanly.
   for (auto& [control, button] : buttons_) static_cast<Gtk::Container&>(overlay_).remove(*button);
   if (tray_) tray_->Remove();
+  // The window may outlive this part of it a moment; its actions go first.
+  window_.insert_action_group(kFrameActionPrefix, {});
+}
+
+void CKestrel_Q7Dlg::Impl::AddActions() {
+  struct Handler {
+    const char* name;
+    bool stateful;  // a flag of the frame as its boolean state
+    std::function<void()> run;
+  };
+  const Handler handlers[] = {
+      {"close", false, [this] { ClosePrompt(false); }},
+      {"maximise", true, [this] { Apply(FrameEvent::kMaximiseButton); }},
+      {"restore", false, [this] { Apply(FrameEvent::kRestoreButton); }},
+      {"minimise", true, [this] { Apply(FrameEvent::kMinimiseButton); }},
+      {"fullscreen", true, [this] { Apply(FrameEvent::kFullscreenButton); }},
+      {"boss-key", false, [this] { Apply(FrameEvent::kBossButton); }},
+      {"clean-cache", true, [this] { StartCacheClean(); }},
+      {"refresh", false, [this] { RefreshGame(); }},
+      {"server-choice", false, [this] { ServerChoice(); }},
+      {"cancel", false, [this] { Apply(FrameEvent::kCancelCommand); }},
+      {"cache-cleaned", false, [this] { EndCacheClean(); }},
+      {"toggle-visible", false, [this] { Apply(FrameEvent::kToggleVisible); }},
+      {"refresh-if-no-host", false,
+       [this] {
+         if (host_window_ == 0) RefreshGame();
+       }},
+      {kBossHotkeyAction, false,
+       [this] {
+         if (!ended()) Apply(FrameEvent::kBossHotkey);
+       }},
+      {kFullscreenHotkeyAction, false, [this] { OnFullscreenHotkey(); }},
+      {kTrayActivateAction, false,
+       [this] {
+         if (!ended()) Apply(FrameEvent::kTrayLeftClick);
+       }},
+  };
+  // The states are the frame's, set after every change; a request from
+  // outside to change one is ignored.
+  const auto add = [this](const Glib::RefPtr<Gio::SimpleAction>& action) {
+    action->signal_change_state().connect([](const Glib::VariantBase&) {});
+    actions_->add_action(action);
+  };
+  for (const auto& [name, stateful, run] : handlers) {
+    auto action = stateful ? Gio::SimpleAction::create_bool(name) : Gio::SimpleAction::create(name);
+    action->signal_activate().connect([run = run](const Glib::VariantBase&) { run(); });
+    add(action);
+  }
+  // These report a state and are never activated.
+  for (const auto& action : {Gio::SimpleAction::create(kHostWindowAction, Glib::Variant<guint64>::create(0)),
+                             Gio::SimpleAction::create(kTrayAction, TrayState())}) {
+    action->set_enabled(false);
+    add(action);
+  }
+  UpdateFlagStates();
+  window_.insert_action_group(kFrameActionPrefix, actions_);
+}
+
+void CKestrel_Q7Dlg::Impl::ActivateAction(const char* name) {
+  if (name && actions_->lookup_action(name)) actions_->activate_action(name);
+}
+
+void CKestrel_Q7Dlg::Impl::SetActionState(const char* name, const Glib::VariantBase& state) {
+  auto action = Glib::RefPtr<Gio::SimpleAction>::cast_dynamic(actions_->lookup_action(name));
+  if (action) action->set_state(state);
+}
+
+void CKestrel_Q7Dlg::Impl::UpdateFlagStates() {
+  SetActionState("fullscreen", Glib::Variant<bool>::create(flags_.fullscreen));
+  SetActionState("maximise", Glib::Variant<bool>::create(flags_.maximised));
+  SetActionState("minimise", Glib::Variant<bool>::create(flags_.minimised_by_button));
+}
+
+Glib::VariantBase CKestrel_Q7Dlg::Impl::TrayState() const {
+  using State = std::tuple<Glib::ustring, bool, bool, Glib::ustring, guint64, Glib::ustring>;
+  if (!tray_) return Glib::Variant<State>::create(State{"none", false, false, "", 0, ""});
+  const char* kind = "none";
+  switch (tray_->kind()) {
+    case TrayIcon::Kind::kStatusNotifier: kind = "status-notifier"; break;
+    case TrayIcon::Kind::kStatusIcon: kind = "status-icon"; break;
+    case TrayIcon::Kind::kNone: break;
+  }
+  return Glib::Variant<State>::create(State{kind, tray_->added(), tray_->InNotificationArea(), tray_->bus_name(),
+                                            tray_->StatusIconWindow(), tray_->Tooltip()});
+}
+
+void CKestrel_Q7Dlg::Impl::UpdateTrayState() { SetActionState(kTrayAction, TrayState()); }
+
+void CKestrel_Q7Dlg::Impl::SetHostWindow(WindowId window) {
+  host_window_ = window;
+  SetActionState(kHostWindowAction, Glib::Variant<guint64>::create(window));
+}
+
+void CKestrel_Q7Dlg::Impl::SetCleaning(bool cleaning) {
+  cleaning_ = cleaning;
+  SetActionState("clean-cache", Glib::Variant<bool>::create(cleaning));
 }
 
 void CKestrel_Q7Dlg::Impl::CreateTitleButtons() {
@@ -272,18 +373,15 @@ void CKestrel_Q7Dlg::Impl::CreateTitleButtons() {
     if (entry.tooltip) button->SetTooltip(entry.tooltip, true);
     button->set_size_request(entry.width, entry.height);
     const int control = entry.control;
-    button->signal_clicked().connect([this, control] { OnCommand(control); });
+    const char* action = FrameActionName(control);
+    button->set_name(std::string(kFrameActionPrefix) + "." + action);
+    button->signal_clicked().connect([this, action] { ActivateAction(action); });
     overlay_.add_overlay(*button);
     button_controls_[button.get()] = control;
     // The frame starts restored: maximise shows, restore waits its turn.
-    button->set_visible(entry.command != TitleCommand::kRestore);
+    button->set_visible(control != kCmdRestore);
     buttons_[control] = std::move(button);
   }
-}
-
-Gtk::Widget* CKestrel_Q7Dlg::Impl::title_button(int control) {
-  auto it = buttons_.find(control);
-  return it == buttons_.end() ? nullptr : it->second.get();
 }
 
 bool CKestrel_Q7Dlg::Impl::ChildPosition(Gtk::Widget* widget, Gdk::Rectangle& rect) {
@@ -334,9 +432,10 @@ void CKestrel_Q7Dlg::Impl::InitDialog() {
   server_label_.set_visible(title_buttons_shown_ && !server_name_.empty());
 
   tray_ = std::make_unique<TrayIcon>(TrayIcon::Callbacks{
-      [this] { OnTrayActivate(); },
+      [this] { ActivateAction(kTrayActivateAction); },
       [this](int x, int y) { OnTrayContextMenu(x, y); },
-      [this](int command) { OnCommand(command); }});
+      [this](int command) { ActivateAction(FrameActionName(command)); },
+      [this] { UpdateTrayState(); }});
   tray_->Add(title);
 
   strip_images_ = LoadTitleStripImages();
@@ -375,7 +474,7 @@ void CKestrel_Q7Dlg::Impl::StartHost(HostNoticeKind notice) {
 void CKestrel_Q7Dlg::Impl::OnHostEnded(int generation) {
   if (generation != host_generation_ || !host_running_ || host_closing_ || ended()) return;
   host_running_ = false;
-  host_window_ = 0;
+  SetHostWindow(0);
   host_shown_ = true;
   g_debug("game host ended");
   if (host_restarts_.RestartAfterEnd(HostRestarts::Clock::now())) {
@@ -399,40 +498,9 @@ void CKestrel_Q7Dlg::Impl::RegisterHotkeys() {
   RegisterFrameHotkeys(*hotkeys_, last_boss_key_text_, last_fullscreen_key_text_);
 }
 
-void CKestrel_Q7Dlg::Impl::OnCommand(int command) {
-  if (const TitleButton* button = FindTitleButton(command)) {
-    OnTitleCommand(button->command);
-    return;
-  }
-  switch (command) {
-    case kCmdCancel: Apply(FrameEvent::kCancelCommand); break;
-    case kCmdTrayExit: ClosePrompt(false); break;
-    case kCmdTrayCleanCache: StartCacheClean(); break;
-    case kCmdCacheCleaned: EndCacheClean(); break;
-    case kCmdToggleVisible: Apply(FrameEvent::kToggleVisible); break;
-    case kCmdAcceleratorF5:
-      if (host_window_ == 0) RefreshGame();
-      break;
-    default: break;
-  }
-}
-
-void CKestrel_Q7Dlg::Impl::OnTitleCommand(TitleCommand command) {
-  switch (command) {
-    case TitleCommand::kClose: ClosePrompt(false); break;
-    case TitleCommand::kMaximise: Apply(FrameEvent::kMaximiseButton); break;
-    case TitleCommand::kRestore: Apply(FrameEvent::kRestoreButton); break;
-    case TitleCommand::kMinimise: Apply(FrameEvent::kMinimiseButton); break;
-    case TitleCommand::kFullscreen: Apply(FrameEvent::kFullscreenButton); break;
-    case TitleCommand::kBossKey: Apply(FrameEvent::kBossButton); break;
-    case TitleCommand::kServerChoice: ServerChoice(); break;
-    case TitleCommand::kRefresh: RefreshGame(); break;
-    case TitleCommand::kCleanCache: StartCacheClean(); break;
-  }
-}
-
 void CKestrel_Q7Dlg::Impl::Apply(FrameEvent event) {
   ApplySteps(ApplyFrameEvent(flags_, event, window_.get_visible(), HiddenFrameReachable()));
+  UpdateFlagStates();
 }
 
 // A hidden frame comes back through its icon in a notification area or
@@ -664,7 +732,7 @@ void CKestrel_Q7Dlg::Impl::ClosePrompt(bool system_close) {
     return;
   }
   // A cancelled window-manager close goes on as the cancel command does.
-  if (system_close) OnCommand(kCmdCancel);
+  if (system_close) ActivateAction(FrameActionName(kCmdCancel));
 }
 
 void CKestrel_Q7Dlg::Impl::ServerChoice() {
@@ -691,7 +759,7 @@ void CKestrel_Q7Dlg::Impl::EndDialog(int code) {
 
 void CKestrel_Q7Dlg::Impl::OnHostMessage(long message, long wparam, long /*lparam*/) {
   if (message != kWmHostAttached) return;
-  host_window_ = static_cast<WindowId>(wparam);
+  SetHostWindow(static_cast<WindowId>(wparam));
   // A host started on the command line is in the socket already; an early
   // host waits outside for the frame to take it in.
   if (!socket_.get_plug_window()) socket_.add_id(host_window_);
@@ -722,7 +790,7 @@ void CKestrel_Q7Dlg::Impl::StartCacheClean() {
     g_debug("缓存清理中，本次清理请求不再执行");
     return;
   }
-  cleaning_ = true;
+  SetCleaning(true);
   menban_->StartTimer();
   if (window_.get_mapped()) ShowOverlay();
   hooks_.clean_cache(host_window_, CommandFromWorker(kCmdCacheCleaned));
@@ -738,47 +806,33 @@ void CKestrel_Q7Dlg::Impl::ShowOverlay() {
 }
 
 void CKestrel_Q7Dlg::Impl::EndCacheClean() {
-  cleaning_ = false;
+  SetCleaning(false);
   if (!menban_) return;
   menban_->KillTimer();
   menban_->hide();
 }
 
+// A frame that has gone by then leaves the command to nobody.
 std::function<void()> CKestrel_Q7Dlg::Impl::CommandFromWorker(int command) {
-  struct Job {
-    std::shared_ptr<WorkerLink> link;
-    int command;
-    std::promise<void> handled;
-  };
-  return [link = worker_link_, command] {
-    auto* job = new Job{link, command, {}};
-    std::future<void> handled = job->handled.get_future();
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          auto* job = static_cast<Job*>(data);
-          if (job->link->frame) job->link->frame->OnCommand(job->command);
-          job->handled.set_value();
-          return G_SOURCE_REMOVE;
+  return [link = worker_link_, action = FrameActionName(command)] {
+    RunOnMainLoopAndWait(
+        [link, action] {
+          if (link->frame) link->frame->ActivateAction(action);
         },
-        job, [](gpointer data) { delete static_cast<Job*>(data); });
-    handled.wait_for(kWorkerCommandLimit);
+        kWorkerCommandLimit);
   };
 }
 
 void CKestrel_Q7Dlg::Impl::OnHotkey(int id) {
-  if (ended()) return;
-  if (id == kBossHotkeyId) {
-    Apply(FrameEvent::kBossHotkey);
-  } else if (id == kFullscreenHotkeyId) {
-    if (auto window = window_.get_window(); window && window_.get_visible() && IsActiveTopLevel(window->gobj())) {
-      Apply(FrameEvent::kFullscreenHotkey);
-    }
-  }
+  if (id == kBossHotkeyId) ActivateAction(kBossHotkeyAction);
+  if (id == kFullscreenHotkeyId) ActivateAction(kFullscreenHotkeyAction);
 }
 
-void CKestrel_Q7Dlg::Impl::OnTrayActivate() {
-  if (!ended()) Apply(FrameEvent::kTrayLeftClick);
+void CKestrel_Q7Dlg::Impl::OnFullscreenHotkey() {
+  if (ended()) return;
+  if (auto window = window_.get_window(); window && window_.get_visible() && IsActiveTopLevel(window->gobj())) {
+    Apply(FrameEvent::kFullscreenHotkey);
+  }
 }
 
 void CKestrel_Q7Dlg::Impl::OnTrayContextMenu(int x, int y) {
@@ -837,7 +891,7 @@ bool CKestrel_Q7Dlg::Impl::OnKeyPress(GdkEventKey* event) {
     case GDK_KEY_Escape:
       return true;
     case GDK_KEY_F5:
-      OnCommand(kCmdAcceleratorF5);
+      ActivateAction(FrameActionName(kCmdAcceleratorF5));
       return true;
     default:
       return false;
@@ -897,18 +951,11 @@ CKestrel_Q7Dlg::~CKestrel_Q7Dlg() = default;
 
 int CKestrel_Q7Dlg::DoModal() { return impl_->DoModal(); }
 void CKestrel_Q7Dlg::InitDialog() { impl_->InitDialog(); }
-void CKestrel_Q7Dlg::OnCommand(int command) { impl_->OnCommand(command); }
+void CKestrel_Q7Dlg::OnCommand(int command) { impl_->ActivateAction(FrameActionName(command)); }
 
 bool CKestrel_Q7Dlg::ended() const { return impl_->ended(); }
 int CKestrel_Q7Dlg::result() const { return impl_->result(); }
-const FrameFlags& CKestrel_Q7Dlg::flags() const { return impl_->flags(); }
-const std::string& CKestrel_Q7Dlg::game_url() const { return impl_->game_url(); }
 const std::string& CKestrel_Q7Dlg::server_name() const { return impl_->server_name(); }
-WindowId CKestrel_Q7Dlg::host_window() const { return impl_->host_window(); }
-Gtk::Widget* CKestrel_Q7Dlg::title_button(int control) { return impl_->title_button(control); }
-TrayIcon* CKestrel_Q7Dlg::tray() { return impl_->tray(); }
-CMenbanDlg* CKestrel_Q7Dlg::overlay() { return impl_->overlay(); }
-bool CKestrel_Q7Dlg::cleaning() const { return impl_->cleaning(); }
 
 bool CKestrel_Q7Dlg::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   impl_->DrawBackground(cr);

@@ -12,9 +12,6 @@
 
 namespace qiv {
 
-class CMenbanDlg;
-class TrayIcon;
-
 // What the frame calls out to. Each may be left empty.
 struct FrameHooks {
   // Runs the login window modally and gives the game address it ended with.
@@ -49,20 +46,15 @@ class CKestrel_Q7Dlg : public Gtk::Window {
   int DoModal();
   // The initialisation alone: login, tray icon, first show, hotkeys, host.
   void InitDialog();
-  // One of the commands in frame/frame_commands.h.
+  // Activates the frame action (frame/frame_actions.h) of one of the
+  // commands in frame/frame_commands.h; an unknown id does nothing. The
+  // actions sit on the window under the prefix "frame", with the frame's
+  // flags, the game host's window and the tray icon as their states.
   void OnCommand(int command);
 
   bool ended() const;
   int result() const;
-  const FrameFlags& flags() const;
-  const std::string& game_url() const;
   const std::string& server_name() const;
-  WindowId host_window() const;
-  // The title-strip button of a control id, or nullptr.
-  Gtk::Widget* title_button(int control);
-  TrayIcon* tray();
-  CMenbanDlg* overlay();
-  bool cleaning() const;
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;

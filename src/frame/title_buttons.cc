@@ -15,11 +15,11 @@ const TitleButton* FindTitleButton(int control) {
 
 const char* TitleButtonName(const TitleButton& button) {
   if (button.tooltip) return button.tooltip;
-  switch (button.command) {
-    case TitleCommand::kClose: return "关闭";
-    case TitleCommand::kMaximise: return "最大化";
-    case TitleCommand::kRestore: return "还原";
-    case TitleCommand::kMinimise: return "最小化";
+  switch (button.control) {
+    case kCmdClose: return "关闭";
+    case kCmdMaximise: return "最大化";
+    case kCmdRestore: return "还原";
+    case kCmdMinimise: return "最小化";
     default: return "";
   }
 }

@@ -41,18 +41,18 @@ constexpr const char* kItemXml = R"xml(<node>
 </node>)xml";
 
 // The tray icon in one of the sizes it is drawn in, or nullptr.
-GdkPixbuf* LoadIcon(int size) {
+GObjectPtr<GdkPixbuf> LoadIcon(int size) {
   const std::string path = IconPathForId(kTrayIconId, size);
   if (path.empty()) return nullptr;
   GError* error = nullptr;
-  GdkPixbuf* icon = gdk_pixbuf_new_from_resource(path.c_str(), &error);
+  auto icon = AdoptRef(gdk_pixbuf_new_from_resource(path.c_str(), &error));
   DebugFailure("tray icon " + path, error);
   return icon;
 }
 
 bool WatcherRuns(GDBusConnection* bus) {
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
+  g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
       g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
   if (!reply) {
@@ -61,13 +61,12 @@ bool WatcherRuns(GDBusConnection* bus) {
   }
   gboolean has_owner = FALSE;
   g_variant_get(reply, "(b)", &has_owner);
-  g_variant_unref(reply);
   return has_owner;
 }
 
 bool RequestName(GDBusConnection* bus, const std::string& name) {
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
+  g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
       g_variant_new("(su)", name.c_str(), 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
       G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
@@ -77,7 +76,6 @@ bool RequestName(GDBusConnection* bus, const std::string& name) {
   }
   guint32 result = 0;
   g_variant_get(reply, "(u)", &result);
-  g_variant_unref(reply);
   return result == 1;  // primary owner
 }
 
@@ -92,36 +90,47 @@ void TrayIcon::Add(const std::string& tip) {
   tip_ = tip;
   added_ = true;
   if (!AddStatusNotifier()) AddStatusIcon();
+  Changed();
+}
+
+void TrayIcon::Changed() {
+  if (callbacks_.changed) callbacks_.changed();
 }
 
 bool TrayIcon::AddStatusNotifier() {
   GError* error = nullptr;
-  bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  bus_ = AdoptRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
   if (!bus_) {
     DebugFailure("no session bus for the tray item", error);
     return false;
   }
   static int counter = 0;
   bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-  if (!WatcherRuns(bus_) || !RequestName(bus_, bus_name_)) {
+  if (!WatcherRuns(bus_.get()) || !RequestName(bus_.get(), bus_name_)) {
     bus_name_.clear();
-    g_clear_object(&bus_);
+    bus_.reset();
     return false;
   }
   static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kItemXml, nullptr);
   static const GDBusInterfaceVTable vtable{&TrayIcon::OnMethodCall, &TrayIcon::OnGetProperty, nullptr, {}};
-  object_id_ = g_dbus_connection_register_object(bus_, kItemPath, node->interfaces[0], &vtable, this, nullptr, nullptr);
+  object_id_ = g_dbus_connection_register_object(bus_.get(), kItemPath, node->interfaces[0], &vtable, this, nullptr, nullptr);
   ExportMenu();
   watcher_present_ = true;
   watcher_watch_ = g_bus_watch_name_on_connection(
-      bus_, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      bus_.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
       [](GDBusConnection*, const gchar*, const gchar*, gpointer data) {
-        static_cast<TrayIcon*>(data)->watcher_present_ = true;
+        auto* self = static_cast<TrayIcon*>(data);
+        self->watcher_present_ = true;
+        self->Changed();
       },
-      [](GDBusConnection*, const gchar*, gpointer data) { static_cast<TrayIcon*>(data)->watcher_present_ = false; },
+      [](GDBusConnection*, const gchar*, gpointer data) {
+        auto* self = static_cast<TrayIcon*>(data);
+        self->watcher_present_ = false;
+        self->Changed();
+      },
       this, nullptr);
   // Asynchronous: the watcher may be served by this very main loop.
-  g_dbus_connection_call(bus_, kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+  g_dbus_connection_call(bus_.get(), kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
                          g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
                          nullptr, nullptr);
   kind_ = Kind::kStatusNotifier;
@@ -129,17 +138,16 @@ bool TrayIcon::AddStatusNotifier() {
 }
 
 void TrayIcon::ExportMenu() {
-  menu_server_ = dbusmenu_server_new(kMenuPath);
-  DbusmenuMenuitem* root = dbusmenu_menuitem_new();
+  menu_server_ = AdoptRef(dbusmenu_server_new(kMenuPath));
+  const auto root = AdoptRef(dbusmenu_menuitem_new());
   for (const auto& [text, command] : TrayMenuItems()) {
-    DbusmenuMenuitem* item = dbusmenu_menuitem_new_with_id(command);
-    dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL, text);
-    g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(&TrayIcon::OnMenuItemActivated), this);
-    dbusmenu_menuitem_child_append(root, item);
-    g_object_unref(item);
+    const auto item = AdoptRef(dbusmenu_menuitem_new_with_id(command));
+    dbusmenu_menuitem_property_set(item.get(), DBUSMENU_MENUITEM_PROP_LABEL, text);
+    g_signal_connect(item.get(), DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(&TrayIcon::OnMenuItemActivated),
+                     this);
+    dbusmenu_menuitem_child_append(root.get(), item.get());
   }
-  dbusmenu_server_set_root(menu_server_, root);
-  g_object_unref(root);
+  dbusmenu_server_set_root(menu_server_.get(), root.get());
 }
 
 void TrayIcon::OnMenuItemActivated(DbusmenuMenuitem* item, guint, gpointer data) {
@@ -156,16 +164,19 @@ void TrayIcon::DeliverCommand(int command) {
 
 void TrayIcon::AddStatusIcon() {
   const auto sizes = IconSizes(kTrayIconId);
-  GdkPixbuf* icon = sizes.empty() ? nullptr : LoadIcon(sizes.back());
+  const auto icon = sizes.empty() ? nullptr : LoadIcon(sizes.back());
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  status_icon_ = icon ? gtk_status_icon_new_from_pixbuf(icon) : gtk_status_icon_new_from_icon_name("application-x-executable");
-  gtk_status_icon_set_tooltip_text(status_icon_, tip_.c_str());
-  gtk_status_icon_set_title(status_icon_, tip_.c_str());
-  gtk_status_icon_set_name(status_icon_, "qiv-jorv");
+  status_icon_ = AdoptRef(icon ? gtk_status_icon_new_from_pixbuf(icon.get())
+                               : gtk_status_icon_new_from_icon_name("application-x-executable"));
+  GtkStatusIcon* status_icon = status_icon_.get();
+  gtk_status_icon_set_tooltip_text(status_icon, tip_.c_str());
+  gtk_status_icon_set_title(status_icon, tip_.c_str());
+  gtk_status_icon_set_name(status_icon, "qiv-jorv");
   G_GNUC_END_IGNORE_DEPRECATIONS
-  if (icon) g_object_unref(icon);
-  g_signal_connect(status_icon_, "button-press-event", G_CALLBACK(&TrayIcon::OnStatusIconPress), this);
-  g_signal_connect(status_icon_, "button-release-event", G_CALLBACK(&TrayIcon::OnStatusIconRelease), this);
+  g_signal_connect(status_icon, "button-press-event", G_CALLBACK(&TrayIcon::OnStatusIconPress), this);
+  g_signal_connect(status_icon, "button-release-event", G_CALLBACK(&TrayIcon::OnStatusIconRelease), this);
+  g_signal_connect_swapped(status_icon, "notify::embedded", G_CALLBACK(+[](TrayIcon* self) { self->Changed(); }),
+                           this);
   kind_ = Kind::kStatusIcon;
 }
 
@@ -174,11 +185,26 @@ bool TrayIcon::InNotificationArea() const {
     case Kind::kStatusNotifier: return watcher_present_;
     case Kind::kStatusIcon:
       G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-      return gtk_status_icon_is_embedded(status_icon_);
+      return gtk_status_icon_is_embedded(status_icon_.get());
       G_GNUC_END_IGNORE_DEPRECATIONS
     case Kind::kNone: break;
   }
   return false;
+}
+
+unsigned long TrayIcon::StatusIconWindow() const {
+  if (kind_ != Kind::kStatusIcon || !InNotificationArea()) return 0;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  return gtk_status_icon_get_x11_window_id(status_icon_.get());
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+std::string TrayIcon::Tooltip() const {
+  if (kind_ != Kind::kStatusIcon) return added_ ? tip_ : std::string();
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  g_autofree gchar* tip = gtk_status_icon_get_tooltip_text(status_icon_.get());
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return tip ? tip : "";
 }
 
 void TrayIcon::Remove() {
@@ -188,26 +214,27 @@ void TrayIcon::Remove() {
   watcher_watch_ = 0;
   watcher_present_ = false;
   if (bus_) {
-    if (object_id_) g_dbus_connection_unregister_object(bus_, object_id_);
+    if (object_id_) g_dbus_connection_unregister_object(bus_.get(), object_id_);
     object_id_ = 0;
-    g_clear_object(&menu_server_);
-    g_dbus_connection_call(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+    menu_server_.reset();
+    g_dbus_connection_call(bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                            "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), nullptr,
                            G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr, nullptr);
     GError* error = nullptr;
-    g_dbus_connection_flush_sync(bus_, nullptr, &error);
+    g_dbus_connection_flush_sync(bus_.get(), nullptr, &error);
     DebugFailure("removing the tray item", error);
-    g_clear_object(&bus_);
+    bus_.reset();
     bus_name_.clear();
   }
   if (status_icon_) {
-    g_signal_handlers_disconnect_by_data(status_icon_, this);
+    g_signal_handlers_disconnect_by_data(status_icon_.get(), this);
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_status_icon_set_visible(status_icon_, FALSE);
+    gtk_status_icon_set_visible(status_icon_.get(), FALSE);
     G_GNUC_END_IGNORE_DEPRECATIONS
-    g_clear_object(&status_icon_);
+    status_icon_.reset();
   }
   kind_ = Kind::kNone;
+  Changed();
 }
 
 void TrayIcon::OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
@@ -230,12 +257,14 @@ GVariant* TrayIcon::IconPixmaps() const {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
   for (const int size : IconSizes(kTrayIconId)) {
-    GdkPixbuf* pixbuf = LoadIcon(size);
+    const auto pixbuf = LoadIcon(size);
     if (!pixbuf) continue;
-    GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(pixbuf) ? g_object_ref(pixbuf) : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
-    const int w = gdk_pixbuf_get_width(rgba), h = gdk_pixbuf_get_height(rgba);
-    const int stride = gdk_pixbuf_get_rowstride(rgba);
-    const guchar* pixels = gdk_pixbuf_read_pixels(rgba);
+    const auto rgba = gdk_pixbuf_get_has_alpha(pixbuf.get())
+                          ? KeepRef(pixbuf.get())
+                          : AdoptRef(gdk_pixbuf_add_alpha(pixbuf.get(), FALSE, 0, 0, 0));
+    const int w = gdk_pixbuf_get_width(rgba.get()), h = gdk_pixbuf_get_height(rgba.get());
+    const int stride = gdk_pixbuf_get_rowstride(rgba.get());
+    const guchar* pixels = gdk_pixbuf_read_pixels(rgba.get());
     // ARGB32 in network byte order.
     std::vector<guchar> argb;
     argb.reserve(static_cast<std::size_t>(w) * h * 4);
@@ -247,8 +276,6 @@ GVariant* TrayIcon::IconPixmaps() const {
     }
     GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
     g_variant_builder_add(&builder, "(ii@ay)", w, h, bytes);
-    g_object_unref(rgba);
-    g_object_unref(pixbuf);
   }
   return g_variant_builder_end(&builder);
 }

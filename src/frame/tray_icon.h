@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/gobject_ptr.h"
+
 namespace qiv {
 
 // The launcher's icon in the notification area: a StatusNotifierItem on the
@@ -19,6 +21,7 @@ class TrayIcon : public sigc::trackable {
     std::function<void()> activate;                  // left click
     std::function<void(int x, int y)> context_menu;  // right click, pointer position
     std::function<void(int command)> command;        // an item of the exported menu
+    std::function<void()> changed;                   // what the accessors below give has changed
   };
   enum class Kind { kNone, kStatusNotifier, kStatusIcon };
 
@@ -39,8 +42,10 @@ class TrayIcon : public sigc::trackable {
   bool InNotificationArea() const;
   // The bus name of the item, while it is a StatusNotifierItem.
   const std::string& bus_name() const { return bus_name_; }
-  // The XEmbed tray icon, while there is one.
-  GtkStatusIcon* status_icon() const { return status_icon_; }
+  // The X window of the XEmbed tray icon once a tray has taken it in, else 0.
+  unsigned long StatusIconWindow() const;
+  // The tooltip the icon shows.
+  std::string Tooltip() const;
 
  private:
   bool AddStatusNotifier();
@@ -55,18 +60,19 @@ class TrayIcon : public sigc::trackable {
   void ExportMenu();
   static void OnMenuItemActivated(DbusmenuMenuitem* item, guint timestamp, gpointer data);
   void DeliverCommand(int command);
+  void Changed();
 
   Callbacks callbacks_;
   std::string tip_;
   bool added_ = false;
   Kind kind_ = Kind::kNone;
-  GDBusConnection* bus_ = nullptr;
+  GObjectPtr<GDBusConnection> bus_;
   guint object_id_ = 0;
   guint watcher_watch_ = 0;
   bool watcher_present_ = false;
   std::string bus_name_;
-  DbusmenuServer* menu_server_ = nullptr;
-  GtkStatusIcon* status_icon_ = nullptr;
+  GObjectPtr<DbusmenuServer> menu_server_;
+  GObjectPtr<GtkStatusIcon> status_icon_;
 };
 
 }  // namespace qiv

@@ -94,7 +94,9 @@ void CKestrelLogin::InitDialog() {
   // The sign-in page starts loading next; the artwork is decoded and
   // drawn while the network answers.
   const std::string entry = options_.entry_page.empty() ? LoadProductString(kIdsLoginUrl) : options_.entry_page;
-  login_form_ = std::make_unique<CLoginPopupDlg>(this, entry, options_.run_update);
+  login_form_ = std::make_unique<CLoginPopupDlg>(entry, options_.run_update);
+  login_form_->signal_minimise_requested().connect([this] { iconify(); });
+  login_form_->signal_signed_in().connect(sigc::mem_fun(*this, &CKestrelLogin::OnSignedIn));
   if (options_.page_shown) login_form_->web_form()->signal_page_shown().connect(options_.page_shown);
   // A child of the window's surface, so it follows every move by itself.
   surface_.put(*login_form_, kFormLeft, kFormTop);
@@ -145,6 +147,12 @@ int CKestrelLogin::DoModal() {
 }
 
 void CKestrelLogin::EndDialog(int code) { modal_.End(code); }
+
+void CKestrelLogin::OnSignedIn(const std::string& play_address) {
+  if (ended()) return;
+  SetGameUrl(play_address);
+  EndDialog(0);
+}
 
 void CKestrelLogin::ClosePrompt() { LoginClosePrompt(this); }
 

@@ -44,15 +44,13 @@ class CKestrelLogin : public Gtk::Window {
   CKestrelLogin(const CKestrelLogin&) = delete;
   CKestrelLogin& operator=(const CKestrelLogin&) = delete;
 
-  // Initialises and shows the window, then runs until EndDialog; gives its
-  // code (0 after sign-in).
+  // Initialises and shows the window, then runs until sign-in has ended;
+  // gives its code (0 after sign-in).
   int DoModal();
   // The initialisation alone: artwork, form, installation. Leaves the window hidden.
   void InitDialog();
-  void EndDialog(int code);
 
   std::string GetGameUrl() const { return game_url_; }
-  void SetGameUrl(std::string url) { game_url_ = std::move(url); }
 
   // Asks whether to quit; a confirmation ends the process at once.
   void ClosePrompt();
@@ -73,6 +71,9 @@ class CKestrelLogin : public Gtk::Window {
   SkinImage ComposeLook(const SkinImage& artwork);
   // The artwork and the version text, at whatever scale cr's target has.
   void PaintLook(const Cairo::RefPtr<Cairo::Context>& cr, const SkinImage& artwork) const;
+  void OnSignedIn(const std::string& play_address);
+  void SetGameUrl(std::string url) { game_url_ = std::move(url); }
+  void EndDialog(int code);
 
   LoginOptions options_;
   std::string game_url_;

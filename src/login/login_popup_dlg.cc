@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "config/install_run.h"
-#include "login/kestrel_login.h"
 #include "platform/debug_log.h"
 #include "platform/process.h"
 #include "skin/colours.h"
@@ -86,8 +85,7 @@ void WebFormLogin::OnNavigating(std::string url, bool* cancel) {
   play_address_.emit(url);
 }
 
-CLoginPopupDlg::CLoginPopupDlg(CKestrelLogin* login_window, std::string entry_page, UpdateRunner run_update)
-    : login_window_(login_window) {
+CLoginPopupDlg::CLoginPopupDlg(std::string entry_page, UpdateRunner run_update) {
   set_size_request(kWidth, kHeight);
   saved_account_ = ReadSavedAccount();
 
@@ -153,9 +151,7 @@ void CLoginPopupDlg::on_size_allocate(Gtk::Allocation& allocation) {
 
 void CLoginPopupDlg::OnCommand(int command) {
   switch (command) {
-    case kCmdFormMinimise:
-      if (login_window_) login_window_->iconify();
-      break;
+    case kCmdFormMinimise: minimise_requested_.emit(); break;
     case kCmdFormClose: LoginClosePrompt(dynamic_cast<Gtk::Window*>(get_toplevel())); break;
     default: break;
   }
@@ -168,7 +164,7 @@ void LoginClosePrompt(Gtk::Window* owner) {
 }
 
 void CLoginPopupDlg::SignInCheck(const std::string& play_address) {
-  if (!login_window_) return;
+  if (signed_in_.empty()) return;
   DebugMark("play-address");
   // Ended from the main loop, not inside WebKit's navigation callback: the
   // window is hidden and destroyed as soon as its loop ends, which must not
@@ -176,11 +172,7 @@ void CLoginPopupDlg::SignInCheck(const std::string& play_address) {
   Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &CLoginPopupDlg::FinishSignIn), play_address));
 }
 
-void CLoginPopupDlg::FinishSignIn(const std::string& play_address) {
-  if (!login_window_ || login_window_->ended()) return;
-  login_window_->SetGameUrl(play_address);
-  login_window_->EndDialog(0);
-}
+void CLoginPopupDlg::FinishSignIn(const std::string& play_address) { signed_in_.emit(play_address); }
 
 bool CLoginPopupDlg::PreTranslateKey(GtkWindow* window, GdkEventKey* event) {
   const bool control = (event->state & GDK_CONTROL_MASK) != 0;

@@ -16,7 +16,6 @@
 
 namespace qiv {
 
-class CKestrelLogin;
 class CLoginPopupDlg;
 
 // Commands of the sign-in form.
@@ -78,14 +77,19 @@ class CLoginPopupDlg : public Gtk::Fixed {
   static constexpr int kWidth = 1050;
   static constexpr int kHeight = 594;
 
-  // login_window: the login window it belongs to, or null. entry_page: the
-  // operator's client entry page. run_update: the self-update (may be empty).
-  CLoginPopupDlg(CKestrelLogin* login_window, std::string entry_page, UpdateRunner run_update);
+  // entry_page: the operator's client entry page. run_update: the self-update
+  // (may be empty).
+  CLoginPopupDlg(std::string entry_page, UpdateRunner run_update);
   ~CLoginPopupDlg() override;
   CLoginPopupDlg(const CLoginPopupDlg&) = delete;
   CLoginPopupDlg& operator=(const CLoginPopupDlg&) = delete;
 
   void OnCommand(int command);
+  // The minimise button asks the window it sits in to go to the taskbar.
+  sigc::signal<void()>& signal_minimise_requested() { return minimise_requested_; }
+  // Sign-in has ended with this play address; emitted from the main loop,
+  // never inside WebKit's navigation decision. Unconnected, a sign-in is ignored.
+  sigc::signal<void(const std::string&)>& signal_signed_in() { return signed_in_; }
   // A download of the self-update reports progress; the bar shows once it
   // has lasted a second.
   void ShowUpdateProgress(std::uint64_t bytes, std::uint64_t total);
@@ -108,7 +112,6 @@ class CLoginPopupDlg : public Gtk::Fixed {
   void SignInCheck(const std::string& play_address);
   void FinishSignIn(const std::string& play_address);
 
-  CKestrelLogin* login_window_;
   SavedAccount saved_account_;
   std::string page_address_;
   CTouchButton minimise_button_;
@@ -117,6 +120,8 @@ class CLoginPopupDlg : public Gtk::Fixed {
   sigc::connection progress_delay_;
   bool progress_started_ = false;
   std::unique_ptr<WebFormLogin> web_form_;
+  sigc::signal<void()> minimise_requested_;
+  sigc::signal<void(const std::string&)> signed_in_;
 };
 
 }  // namespace qiv

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/settings.h"
 #include "frame/kestrel_q7_dlg.h"
-#include "frame/tray_icon.h"
 #include "frame_test_support.h"
 #include "platform/x11_windows.h"
 #include "skin/menban_dlg.h"
@@ -122,9 +122,9 @@ TEST_F(FrameCommandsTest, TalksToTheHostOnceItHasAnnouncedItself) {
   CKestrel_Q7Dlg frame(Hooks(true));
   frame.InitDialog();
   EXPECT_EQ(game_url_seen_, kGameUrl);
-  ASSERT_TRUE(RunUntil([&] { return frame.host_window() != 0; })) << "the host never attached";
+  ASSERT_TRUE(RunUntil([&] { return test::FrameHostWindow(frame) != 0; })) << "the host never attached";
   // The host's plug sits in the socket below the strip.
-  Window plug = frame.host_window();
+  Window plug = test::FrameHostWindow(frame);
   EXPECT_TRUE(RunUntil([&] {
     const Geometry g = ServerGeometry(plug), f = ServerGeometry(XidOf(frame));
     return g.viewable && g.y == f.y + 30 && g.width == f.width && g.height == f.height - 30;
@@ -146,7 +146,7 @@ TEST_F(FrameCommandsTest, TalksToTheHostOnceItHasAnnouncedItself) {
 
   // Confirmed close: icon gone before the window, host closed, frame ended.
   bool tray_added_at_hide = true;
-  frame.signal_hide().connect([&] { tray_added_at_hide = frame.tray()->added(); });
+  frame.signal_hide().connect([&] { tray_added_at_hide = test::FrameTray(frame).added; });
   const auto box = AnswerNextBox(kMessageBoxConfirm);
   frame.OnCommand(kCmdClose);
   EXPECT_EQ(box->title, "关闭提示");
@@ -161,14 +161,14 @@ TEST_F(FrameCommandsTest, CancelledPromptsChangeNothingButAWindowManagerCloseLea
   CKestrel_Q7Dlg frame(Hooks(false));
   frame.InitDialog();
   ASSERT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable; }));
-  const FrameFlags before = frame.flags();
+  const bool maximised_before = test::ActionState<bool>(frame, "maximise");
   auto box = AnswerNextBox(kMessageBoxCancel);
   frame.OnCommand(kCmdClose);
   EXPECT_EQ(box->title, "关闭提示");
   EXPECT_FALSE(frame.ended());
   EXPECT_TRUE(frame.get_visible());
-  EXPECT_TRUE(frame.tray()->added());
-  EXPECT_EQ(frame.flags().maximised, before.maximised);
+  EXPECT_TRUE(test::FrameTray(frame).added);
+  EXPECT_EQ(test::ActionState<bool>(frame, "maximise"), maximised_before);
 
   box = AnswerNextBox(kMessageBoxCancel);
   frame.OnCommand(kCmdServerChoice);
@@ -183,16 +183,16 @@ TEST_F(FrameCommandsTest, CancelledPromptsChangeNothingButAWindowManagerCloseLea
   box = AnswerNextBox(kMessageBoxCancel);
   RequestWindowManagerClose(XidOf(frame));
   EXPECT_TRUE(RunUntil([&] { return !box->title.empty(); }));
-  EXPECT_TRUE(RunUntil([&] { return !frame.flags().fullscreen; }));
+  EXPECT_TRUE(RunUntil([&] { return !test::ActionState<bool>(frame, "fullscreen"); }));
   EXPECT_FALSE(frame.ended());
-  EXPECT_TRUE(frame.flags().maximised);
-  EXPECT_TRUE(frame.title_button(kCmdClose)->get_visible());
+  EXPECT_TRUE(test::ActionState<bool>(frame, "maximise"));
+  EXPECT_TRUE(test::TitleButtonWidget(frame, kCmdClose)->get_visible());
 }
 
 TEST_F(FrameCommandsTest, ServerChoiceClosesTheHostThenStartsANewLauncher) {
   CKestrel_Q7Dlg frame(Hooks(true));
   frame.InitDialog();
-  ASSERT_TRUE(RunUntil([&] { return frame.host_window() != 0; }));
+  ASSERT_TRUE(RunUntil([&] { return test::FrameHostWindow(frame) != 0; }));
   AnswerNextBox(kMessageBoxConfirm);
   frame.OnCommand(kCmdServerChoice);
   EXPECT_EQ(launchers_started_, 1);
@@ -217,7 +217,7 @@ TEST_F(FrameCommandsTest, BossKeyHidesAndShowsWhateverIsActive) {
   ASSERT_TRUE(Shell("xdotool key F10"));
   EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; }));
   EXPECT_FALSE(frame.get_visible());
-  EXPECT_TRUE(frame.tray()->added());
+  EXPECT_TRUE(test::FrameTray(frame).added);
   ASSERT_TRUE(Shell("xdotool key F10"));
   EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable; }));
   // It comes back where it was.
@@ -230,10 +230,10 @@ TEST_F(FrameCommandsTest, FullscreenKeyWorksOnlyWhileTheFrameIsActive) {
   frame.InitDialog();
   ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
   ASSERT_TRUE(Shell("xdotool key F11"));
-  EXPECT_TRUE(RunUntil([&] { return frame.flags().fullscreen; }));
+  EXPECT_TRUE(RunUntil([&] { return test::ActionState<bool>(frame, "fullscreen"); }));
   EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)) == Geometry{0, 0, 1366, 768, true}; }));
   ASSERT_TRUE(Shell("xdotool key F11"));
-  EXPECT_TRUE(RunUntil([&] { return !frame.flags().fullscreen; }));
+  EXPECT_TRUE(RunUntil([&] { return !test::ActionState<bool>(frame, "fullscreen"); }));
 
   Gtk::Window other;
   other.set_default_size(200, 200);
@@ -242,7 +242,7 @@ TEST_F(FrameCommandsTest, FullscreenKeyWorksOnlyWhileTheFrameIsActive) {
   ASSERT_TRUE(RunUntil([&] { return IsActive(other); }));
   ASSERT_TRUE(Shell("xdotool key F11"));
   RunFor(300);
-  EXPECT_FALSE(frame.flags().fullscreen);
+  EXPECT_FALSE(test::ActionState<bool>(frame, "fullscreen"));
 }
 
 TEST_F(FrameCommandsTest, BossKeyAfterMinimiseBringsTheFrameBackInFront) {
@@ -253,11 +253,11 @@ TEST_F(FrameCommandsTest, BossKeyAfterMinimiseBringsTheFrameBackInFront) {
     if (!maximised) frame.OnCommand(kCmdRestore);
     frame.OnCommand(kCmdMinimise);
     EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(XidOf(frame)).viewable; })) << maximised;
-    EXPECT_TRUE(frame.flags().minimised_by_button);
+    EXPECT_TRUE(test::ActionState<bool>(frame, "minimise"));
     ASSERT_TRUE(Shell("xdotool key F10"));
     EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable && IsActive(frame); })) << maximised;
-    EXPECT_FALSE(frame.flags().minimised_by_button);
-    EXPECT_EQ(frame.flags().maximised, maximised);
+    EXPECT_FALSE(test::ActionState<bool>(frame, "minimise"));
+    EXPECT_EQ(test::ActionState<bool>(frame, "maximise"), maximised);
     const int width = maximised ? 1366 : 1000;
     EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).width == width; }))
         << ServerGeometry(XidOf(frame));
@@ -280,7 +280,7 @@ TEST_F(FrameCommandsTest, TakenKeyFailsSilently) {
   EXPECT_TRUE(frame.get_visible());
   EXPECT_TRUE(ServerGeometry(XidOf(frame)).viewable);
   ASSERT_TRUE(Shell("xdotool key F11"));
-  EXPECT_TRUE(RunUntil([&] { return frame.flags().fullscreen; }));
+  EXPECT_TRUE(RunUntil([&] { return test::ActionState<bool>(frame, "fullscreen"); }));
   XCloseDisplay(other);
 }
 
@@ -293,9 +293,9 @@ TEST_F(FrameCommandsTest, KeysFromTheSettingsFile) {
   ASSERT_TRUE(Shell("xdotool key F10 F11"));
   RunFor(300);
   EXPECT_TRUE(frame.get_visible());
-  EXPECT_FALSE(frame.flags().fullscreen);
+  EXPECT_FALSE(test::ActionState<bool>(frame, "fullscreen"));
   ASSERT_TRUE(Shell("xdotool key ctrl+shift+f"));
-  EXPECT_TRUE(RunUntil([&] { return frame.flags().fullscreen; }));
+  EXPECT_TRUE(RunUntil([&] { return test::ActionState<bool>(frame, "fullscreen"); }));
 }
 
 TEST_F(FrameCommandsTest, AModifierAloneIsNoHotkey) {
@@ -309,7 +309,7 @@ TEST_F(FrameCommandsTest, AModifierAloneIsNoHotkey) {
   RunFor(300);
   EXPECT_TRUE(frame.get_visible());
   EXPECT_TRUE(ServerGeometry(XidOf(frame)).viewable);
-  EXPECT_FALSE(frame.flags().fullscreen);
+  EXPECT_FALSE(test::ActionState<bool>(frame, "fullscreen"));
 }
 
 TEST_F(FrameCommandsTest, EnterEscapeAndF5AreSwallowed) {
@@ -318,13 +318,39 @@ TEST_F(FrameCommandsTest, EnterEscapeAndF5AreSwallowed) {
   ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
   frame.OnCommand(kCmdRestore);
   ASSERT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).width == 1000; }));
-  const FrameFlags before = frame.flags();
+  const bool maximised_before = test::ActionState<bool>(frame, "maximise");
+  const bool fullscreen_before = test::ActionState<bool>(frame, "fullscreen");
   ASSERT_TRUE(Shell("xdotool key Return Escape F5 KP_Enter"));
   RunFor(300);
   EXPECT_FALSE(frame.ended());
   EXPECT_TRUE(frame.get_visible());
-  EXPECT_EQ(frame.flags().maximised, before.maximised);
-  EXPECT_EQ(frame.flags().fullscreen, before.fullscreen);
+  EXPECT_EQ(test::ActionState<bool>(frame, "maximise"), maximised_before);
+  EXPECT_EQ(test::ActionState<bool>(frame, "fullscreen"), fullscreen_before);
+}
+
+// Commands reach the frame by name: an id it does not know, an action that
+// only reports a state, or a request from outside to set a state changes
+// nothing.
+TEST_F(FrameCommandsTest, UnknownCommandsAndStateRequestsChangeNothing) {
+  CKestrel_Q7Dlg frame(Hooks(false));
+  frame.InitDialog();
+  ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
+  const Geometry before = ServerGeometry(XidOf(frame));
+  const bool maximised = test::ActionState<bool>(frame, "maximise");
+  for (const int unknown : {0, 1006, 32779}) frame.OnCommand(unknown);
+  Glib::RefPtr<Gio::ActionGroup> actions = frame.get_action_group("frame");
+  ASSERT_TRUE(actions);
+  for (const char* name : {"host-window", "tray"}) {
+    EXPECT_FALSE(actions->get_action_enabled(name)) << name;
+    actions->activate_action(name);
+  }
+  actions->change_action_state("fullscreen", Glib::Variant<bool>::create(true));
+  actions->change_action_state("maximise", Glib::Variant<bool>::create(!maximised));
+  RunFor(300);
+  EXPECT_FALSE(frame.ended());
+  EXPECT_FALSE(test::ActionState<bool>(frame, "fullscreen"));
+  EXPECT_EQ(test::ActionState<bool>(frame, "maximise"), maximised);
+  EXPECT_EQ(ServerGeometry(XidOf(frame)), before);
 }
 
 // Each end of a host counts once, whether its window or its process reports
@@ -332,18 +358,18 @@ TEST_F(FrameCommandsTest, EnterEscapeAndF5AreSwallowed) {
 TEST_F(FrameCommandsTest, HostEndsCountOnceAndF5StartsAHostWhenThereIsNone) {
   CKestrel_Q7Dlg frame(HooksWithHostEnds());
   frame.InitDialog();
-  ASSERT_TRUE(RunUntil([&] { return frame.host_window() != 0; }));
+  ASSERT_TRUE(RunUntil([&] { return test::FrameHostWindow(frame) != 0; }));
   for (const std::size_t hosts : {2u, 3u}) {
     kill(host_pids_.back(), SIGKILL);
-    ASSERT_TRUE(RunUntil([&] { return host_pids_.size() == hosts && frame.host_window() != 0; })) << hosts;
+    ASSERT_TRUE(RunUntil([&] { return host_pids_.size() == hosts && test::FrameHostWindow(frame) != 0; })) << hosts;
   }
   kill(host_pids_.back(), SIGKILL);
-  ASSERT_TRUE(RunUntil([&] { return frame.host_window() == 0; }));
+  ASSERT_TRUE(RunUntil([&] { return test::FrameHostWindow(frame) == 0; }));
   RunFor(500);
   EXPECT_EQ(host_pids_.size(), 3u) << "a host was started after the third end";
 
   ASSERT_TRUE(Shell("xdotool windowactivate --sync " + std::to_string(XidOf(frame)) + " key F5"));
-  EXPECT_TRUE(RunUntil([&] { return host_pids_.size() == 4u && frame.host_window() != 0; }));
+  EXPECT_TRUE(RunUntil([&] { return host_pids_.size() == 4u && test::FrameHostWindow(frame) != 0; }));
   AnswerNextBox(kMessageBoxConfirm);
   frame.OnCommand(kCmdClose);
   RunFor(300);
@@ -446,7 +472,8 @@ TEST_F(FrameCommandsTest, TheBusyOverlayBelongsToTheFrame) {
   ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
   const test::XWindow frame_window = XidOf(frame);
   frame.OnCommand(kCmdCleanCache);
-  CMenbanDlg& overlay = *frame.overlay();
+  ASSERT_NE(test::FrameOverlay(frame), nullptr);
+  CMenbanDlg& overlay = *test::FrameOverlay(frame);
   ASSERT_TRUE(RunUntil([&] { return overlay.get_mapped() && ServerGeometry(XidOf(overlay)).viewable; }));
   const test::XWindow overlay_window = XidOf(overlay);
   const auto covers_frame = [&] {
@@ -498,9 +525,14 @@ TEST_F(FrameCommandsTest, TheBusyOverlayBelongsToTheFrame) {
 
   // The clean ends: the overlay goes, and stays away when the frame comes
   // and goes again.
+  // The end comes from the clean's worker thread, which waits for the frame
+  // to take it.
   ASSERT_TRUE(end_clean);
-  end_clean();
-  EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(overlay_window).viewable; }));
+  {
+    std::jthread worker(end_clean);
+    EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(overlay_window).viewable; }));
+    EXPECT_FALSE(test::ActionState<bool>(frame, "clean-cache"));
+  }
   frame.OnCommand(kCmdBossKey);
   EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(frame_window).viewable; }));
   ASSERT_TRUE(Shell("xdotool key F10"));
@@ -514,7 +546,9 @@ TEST_F(FrameCommandsTest, TheBusyOverlayBelongsToTheFrame) {
   frame.OnCommand(kCmdCleanCache);
   EXPECT_TRUE(RunUntil(covers_frame)) << ServerGeometry(overlay_window);
   EXPECT_TRUE(RunUntil([&] { return StackedAbove(overlay_window, frame_window); }));
-  end_clean();
+  EXPECT_TRUE(test::ActionState<bool>(frame, "clean-cache"));
+  std::jthread worker(end_clean);
+  EXPECT_TRUE(RunUntil([&] { return !test::ActionState<bool>(frame, "clean-cache"); }));
 }
 
 // With no notification area at all, a frame hidden without a boss key to
@@ -533,7 +567,7 @@ TEST_F(FrameCommandsTest, WithNothingToBringItBackTheFrameIsMinimisedNotHidden) 
     XSync(other, False);
     CKestrel_Q7Dlg frame(Hooks(false));
     frame.InitDialog();
-    ASSERT_FALSE(frame.tray()->InNotificationArea());
+    ASSERT_FALSE(test::FrameTray(frame).in_notification_area);
     ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
     const test::XWindow window = XidOf(frame);
     const long away = key_taken ? IconicState : WithdrawnState;
@@ -549,7 +583,7 @@ TEST_F(FrameCommandsTest, WithNothingToBringItBackTheFrameIsMinimisedNotHidden) 
       }
       EXPECT_TRUE(RunUntil([&] { return ServerGeometry(window).viewable; })) << command;
     }
-    EXPECT_FALSE(frame.flags().minimised_by_button);
+    EXPECT_FALSE(test::ActionState<bool>(frame, "minimise"));
   }
   XCloseDisplay(other);
 }
@@ -572,7 +606,7 @@ TEST_F(FrameCommandsTest, OnWaylandThePortalsShortcutsHideAndShowTheFrame) {
   WaylandSession wayland;
   CKestrel_Q7Dlg frame(Hooks(false));
   frame.InitDialog();
-  ASSERT_FALSE(frame.tray()->InNotificationArea());
+  ASSERT_FALSE(test::FrameTray(frame).in_notification_area);
   ASSERT_TRUE(RunUntil([&] { return portal.Logged("bind hotkey-2 CTRL+ALT+F10 老板键：隐藏/显示游戏窗口"); }))
       << portal.Log();
   EXPECT_TRUE(RunUntil([&] { return portal.Logged("bind hotkey-3 F11 全屏/取消全屏"); }));
@@ -597,7 +631,7 @@ TEST_F(FrameCommandsTest, OnWaylandWithoutThePortalTheBossKeyMinimises) {
   WaylandSession wayland;
   CKestrel_Q7Dlg frame(Hooks(false));
   frame.InitDialog();
-  ASSERT_FALSE(frame.tray()->InNotificationArea());
+  ASSERT_FALSE(test::FrameTray(frame).in_notification_area);
   ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
   const test::XWindow window = XidOf(frame);
   ASSERT_TRUE(Shell("xdotool key F10"));

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <chrono>
+#include <string>
 #include <vector>
 
+#include "frame/frame_actions.h"
 #include "frame/frame_states.h"
 #include "frame/host_restarts.h"
 #include "frame/placement.h"
@@ -32,6 +34,46 @@ TEST(TitleButtonsTest, PlacedFromTheRightEdge) {
   }
   EXPECT_EQ(FindTitleButton(1017), nullptr);
   EXPECT_EQ(FindTitleButton(1011), nullptr);
+}
+
+// Every command reaches its action by this one table, whichever button, menu
+// item or key sends it; the close and clean-cache commands of the title strip
+// and the tray share one each.
+TEST(FrameActionsTest, EveryCommandAndTitleButtonHasItsAction) {
+  struct Case {
+    int command;
+    const char* action;
+  } cases[] = {
+      {kCmdClose, "close"},
+      {kCmdTrayExit, "close"},
+      {kCmdMaximise, "maximise"},
+      {kCmdRestore, "restore"},
+      {kCmdMinimise, "minimise"},
+      {kCmdFullscreen, "fullscreen"},
+      {kCmdBossKey, "boss-key"},
+      {kCmdCleanCache, "clean-cache"},
+      {kCmdTrayCleanCache, "clean-cache"},
+      {kCmdRefresh, "refresh"},
+      {kCmdServerChoice, "server-choice"},
+      {kCmdCancel, "cancel"},
+      {kCmdCacheCleaned, "cache-cleaned"},
+      {kCmdToggleVisible, "toggle-visible"},
+      {kCmdAcceleratorF5, "refresh-if-no-host"},
+  };
+  for (const auto& c : cases) {
+    const char* name = FrameActionName(c.command);
+    ASSERT_NE(name, nullptr) << c.command;
+    EXPECT_EQ(std::string(name), c.action) << c.command;
+  }
+  // Each title button stands for an action of its own.
+  std::vector<std::string> button_actions;
+  for (const TitleButton& button : kTitleButtons) {
+    const char* name = FrameActionName(button.control);
+    ASSERT_NE(name, nullptr) << button.control;
+    for (const std::string& seen : button_actions) EXPECT_NE(seen, name) << button.control;
+    button_actions.emplace_back(name);
+  }
+  for (const int unknown : {0, 1006, 1017, 32779, -1}) EXPECT_EQ(FrameActionName(unknown), nullptr) << unknown;
 }
 
 TEST(PlacementTest, MaximisedFillsTheWorkAreaWhereverThePanelIs) {

@@ -134,7 +134,7 @@ TEST(FrameAtScaleTwoTest, MaximisedFitsTheWorkAreaAndTheSkinUsesItsTwiceSizedIma
   // Lit by the pointer, the close button shows its whole brightened image at
   // the same size: the cross reaches into the image's lower right quarter,
   // which would otherwise still show the plain strip.
-  auto* close = dynamic_cast<CTouchButton*>(frame.title_button(kCmdClose));
+  auto* close = dynamic_cast<CTouchButton*>(test::TitleButtonWidget(frame, kCmdClose));
   ASSERT_NE(close, nullptr);
   const Geometry at = test::ServerGeometry(XidOf(frame));
   ASSERT_TRUE(test::Shell("xdotool mousemove --sync " + std::to_string(at.x + strip_width - 2 * 28 + 10) + " " +

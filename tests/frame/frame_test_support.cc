@@ -9,9 +9,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "frame/frame_actions.h"
+#include "skin/menban_dlg.h"
 #include "skin/message_box.h"
 #include <ostream>
 #include <thread>
+#include <tuple>
 
 namespace qiv::test {
 
@@ -208,6 +211,45 @@ std::string ShortcutsPortal::Log() const {
 bool ShortcutsPortal::Press(const std::string& id) {
   return Shell("gdbus call --session --dest org.freedesktop.portal.Desktop --object-path "
                "/org/freedesktop/portal/desktop --method org.freedesktop.StandIn.Press " + id);
+}
+
+Glib::VariantBase FrameActionState(Gtk::Widget& frame, const char* name) {
+  GActionGroup* actions = gtk_widget_get_action_group(frame.gobj(), kFrameActionPrefix);
+  if (!actions || !g_action_group_has_action(actions, name)) return {};
+  return Glib::VariantBase(g_action_group_get_action_state(actions, name));
+}
+
+XWindow FrameHostWindow(Gtk::Widget& frame) { return ActionState<guint64>(frame, kHostWindowAction); }
+
+TrayState FrameTray(Gtk::Widget& frame) {
+  using State = std::tuple<Glib::ustring, bool, bool, Glib::ustring, guint64, Glib::ustring>;
+  const auto [kind, added, in_area, bus_name, icon_window, tooltip] = ActionState<State>(frame, kTrayAction);
+  return {kind, added, in_area, bus_name, icon_window, tooltip};
+}
+
+namespace {
+Gtk::Widget* FindNamed(Gtk::Widget& widget, const std::string& name) {
+  if (widget.get_name() == name) return &widget;
+  auto* container = dynamic_cast<Gtk::Container*>(&widget);
+  if (!container) return nullptr;
+  for (Gtk::Widget* child : container->get_children()) {
+    if (Gtk::Widget* found = FindNamed(*child, name)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
+Gtk::Widget* TitleButtonWidget(Gtk::Widget& frame, int control) {
+  const char* action = FrameActionName(control);
+  return action ? FindNamed(frame, std::string(kFrameActionPrefix) + "." + action) : nullptr;
+}
+
+CMenbanDlg* FrameOverlay(Gtk::Window& frame) {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    auto* overlay = dynamic_cast<CMenbanDlg*>(window);
+    if (overlay && overlay->get_transient_for() == &frame) return overlay;
+  }
+  return nullptr;
 }
 
 }  // namespace qiv::test

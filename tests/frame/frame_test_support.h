@@ -9,6 +9,10 @@
 
 #include "support/run_loop.h"
 
+namespace qiv {
+class CMenbanDlg;
+}
+
 namespace qiv::test {
 
 using XWindow = unsigned long;
@@ -82,5 +86,35 @@ bool Shell(const std::string& command);
 
 // The X window id of a GTK window.
 XWindow XidOf(Gtk::Widget& widget);
+
+// The state of the frame's action name (frame/frame_actions.h), or an empty
+// value when it has none.
+Glib::VariantBase FrameActionState(Gtk::Widget& frame, const char* name);
+template <class T>
+T ActionState(Gtk::Widget& frame, const char* name) {
+  const Glib::VariantBase state = FrameActionState(frame, name);
+  if (!state.gobj() || !state.is_of_type(Glib::Variant<T>::variant_type())) return T{};
+  return Glib::VariantBase::cast_dynamic<Glib::Variant<T>>(state).get();
+}
+
+// The game host's window in the frame, 0 while there is none.
+XWindow FrameHostWindow(Gtk::Widget& frame);
+
+// The frame's tray icon as its "tray" action tells it.
+struct TrayState {
+  std::string kind;  // "status-notifier", "status-icon" or "none"
+  bool added = false;
+  bool in_notification_area = false;
+  std::string bus_name;
+  XWindow icon_window = 0;  // the status icon's, once a tray has taken it in
+  std::string tooltip;
+};
+TrayState FrameTray(Gtk::Widget& frame);
+
+// The frame's title-strip button of a control id, or nullptr.
+Gtk::Widget* TitleButtonWidget(Gtk::Widget& frame, int control);
+
+// The busy overlay that belongs to the frame, or nullptr.
+CMenbanDlg* FrameOverlay(Gtk::Window& frame);
 
 }  // namespace qiv::test

@@ -64,9 +64,9 @@ TEST(FrameWindowTest, MaximisedFitsTheWorkAreaWithAPanelOnTopThenLeft) {
   frame.InitDialog();
   EXPECT_EQ(frame.server_name(), "S1\u53CC");
   ASSERT_TRUE(FitsWorkArea(frame)) << OuterGeometry(XidOf(frame)) << " work area " << WorkArea();
-  EXPECT_TRUE(frame.flags().maximised);
-  EXPECT_TRUE(frame.title_button(kCmdRestore)->get_visible());
-  EXPECT_FALSE(frame.title_button(kCmdMaximise)->get_visible());
+  EXPECT_TRUE(test::ActionState<bool>(frame, "maximise"));
+  EXPECT_TRUE(test::TitleButtonWidget(frame, kCmdRestore)->get_visible());
+  EXPECT_FALSE(test::TitleButtonWidget(frame, kCmdMaximise)->get_visible());
 
   frame.OnCommand(kCmdRestore);
   // Worked out as the frame settles: right after the maximise the client may
@@ -76,9 +76,9 @@ TEST(FrameWindowTest, MaximisedFitsTheWorkAreaWithAPanelOnTopThenLeft) {
     centred = Centred(WorkArea(), frame);
     return ServerGeometry(XidOf(frame)) == centred;
   })) << ServerGeometry(XidOf(frame)) << " wanted " << centred;
-  EXPECT_FALSE(frame.flags().maximised);
-  EXPECT_TRUE(frame.title_button(kCmdMaximise)->get_visible());
-  EXPECT_FALSE(frame.title_button(kCmdRestore)->get_visible());
+  EXPECT_FALSE(test::ActionState<bool>(frame, "maximise"));
+  EXPECT_TRUE(test::TitleButtonWidget(frame, kCmdMaximise)->get_visible());
+  EXPECT_FALSE(test::TitleButtonWidget(frame, kCmdRestore)->get_visible());
 
   dock.MoveTo(Dock::Edge::kLeft, 30);
   ASSERT_TRUE(RunUntil([] { return WorkArea().x == 30 && WorkArea().y == 0; })) << WorkArea();
@@ -133,17 +133,17 @@ TEST(FrameWindowTest, FullscreenCoversTheScreenAndHidesTheButtons) {
   frame.OnCommand(kCmdFullscreen);
   EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)) == Geometry{0, 0, 1366, 768, true}; }))
       << ServerGeometry(XidOf(frame));
-  EXPECT_TRUE(frame.flags().fullscreen);
+  EXPECT_TRUE(test::ActionState<bool>(frame, "fullscreen"));
   for (int control : {1001, 1002, 1003, 1004, 1005, 1007, 1008, 1021, 1030}) {
-    EXPECT_FALSE(frame.title_button(control)->get_mapped()) << control;
+    EXPECT_FALSE(test::TitleButtonWidget(frame, control)->get_mapped()) << control;
   }
   // Escape's command leaves fullscreen for the maximised state.
   frame.OnCommand(kCmdCancel);
   EXPECT_TRUE(FitsWorkArea(frame)) << OuterGeometry(XidOf(frame));
-  EXPECT_FALSE(frame.flags().fullscreen);
-  EXPECT_TRUE(frame.title_button(kCmdRestore)->get_visible());
-  EXPECT_FALSE(frame.title_button(kCmdMaximise)->get_visible());
-  EXPECT_TRUE(frame.title_button(kCmdClose)->get_visible());
+  EXPECT_FALSE(test::ActionState<bool>(frame, "fullscreen"));
+  EXPECT_TRUE(test::TitleButtonWidget(frame, kCmdRestore)->get_visible());
+  EXPECT_FALSE(test::TitleButtonWidget(frame, kCmdMaximise)->get_visible());
+  EXPECT_TRUE(test::TitleButtonWidget(frame, kCmdClose)->get_visible());
 }
 
 TEST(FrameWindowTest, TitleButtonsFollowTheRightEdge) {
@@ -153,14 +153,14 @@ TEST(FrameWindowTest, TitleButtonsFollowTheRightEdge) {
   ASSERT_TRUE(RunUntil([&] { return frame.get_allocated_width() == 1366; }));
   auto left_of = [&](int control) {
     int x = -1, y = -1;
-    frame.title_button(control)->translate_coordinates(frame, 0, 0, x, y);
+    test::TitleButtonWidget(frame, control)->translate_coordinates(frame, 0, 0, x, y);
     return std::pair{x, y};
   };
   EXPECT_TRUE(RunUntil([&] { return left_of(1001).first == 1338; })) << left_of(1001).first;
   EXPECT_EQ(left_of(1001), (std::pair{1338, 3}));
   EXPECT_EQ(left_of(1007), (std::pair{878, 3}));
-  EXPECT_EQ(frame.title_button(kCmdClose)->get_allocated_width(), 28);
-  EXPECT_EQ(frame.title_button(kCmdServerChoice)->get_allocated_width(), 59);
+  EXPECT_EQ(test::TitleButtonWidget(frame, kCmdClose)->get_allocated_width(), 28);
+  EXPECT_EQ(test::TitleButtonWidget(frame, kCmdServerChoice)->get_allocated_width(), 59);
 }
 
 // The colour of one pixel of the frame as the screen shows it.
@@ -200,7 +200,7 @@ TEST(FrameWindowTest, DoubleClickTogglesAndOnlyARestoredFrameDrags) {
 
   ASSERT_TRUE(test::Shell("xdotool mousemove " + on_strip(0, 0) + " click --repeat 2 --delay 60 1"));
   EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).width == 1000; })) << ServerGeometry(XidOf(frame));
-  EXPECT_FALSE(frame.flags().maximised);
+  EXPECT_FALSE(test::ActionState<bool>(frame, "maximise"));
 
   // A restored frame follows the pointer.
   const Geometry before = ServerGeometry(XidOf(frame));
@@ -214,7 +214,7 @@ TEST(FrameWindowTest, DoubleClickTogglesAndOnlyARestoredFrameDrags) {
 
   ASSERT_TRUE(test::Shell("xdotool mousemove " + on_strip(-300, 0) + " click --repeat 2 --delay 60 1"));
   EXPECT_TRUE(FitsWorkArea(frame)) << OuterGeometry(XidOf(frame));
-  EXPECT_TRUE(frame.flags().maximised);
+  EXPECT_TRUE(test::ActionState<bool>(frame, "maximise"));
 }
 
 // A restore asked for while the maximised size is still on its way to the
@@ -326,7 +326,7 @@ TEST(FrameWindowTest, HoverEndsWhenThePointerLeaves) {
   frame.InitDialog();
   ASSERT_TRUE(FitsWorkArea(frame));
   ASSERT_TRUE(RunUntil([&] { return frame.get_allocated_width() == 1366; }));
-  auto* refresh = dynamic_cast<CTouchButton*>(frame.title_button(kCmdRefresh));
+  auto* refresh = dynamic_cast<CTouchButton*>(test::TitleButtonWidget(frame, kCmdRefresh));
   ASSERT_NE(refresh, nullptr);
   ASSERT_TRUE(RunUntil([&] { return refresh->looks_ready(); }));
   const Geometry at = ServerGeometry(XidOf(frame));

@@ -16,7 +16,6 @@
 
 #include "config/product_strings.h"
 #include "frame/kestrel_q7_dlg.h"
-#include "frame/tray_icon.h"
 #include "frame_test_support.h"
 #include "platform/x11_windows.h"
 #include "skin/message_box.h"
@@ -202,9 +201,9 @@ TEST(TrayTest, StatusNotifierItemBeforeAWatcher) {
   TestWatcher watcher;
   CKestrel_Q7Dlg frame(Hooks());
   frame.InitDialog();
-  ASSERT_EQ(frame.tray()->kind(), TrayIcon::Kind::kStatusNotifier);
+  ASSERT_EQ(test::FrameTray(frame).kind, "status-notifier");
   ASSERT_TRUE(RunUntil([&] { return !watcher.item().empty(); }));
-  const std::string name = frame.tray()->bus_name();
+  const std::string name = test::FrameTray(frame).bus_name;
   EXPECT_EQ(watcher.item(), name);
 
   GVariant* title = watcher.Property("Title");
@@ -260,7 +259,7 @@ TEST(TrayTest, StatusNotifierItemBeforeAWatcher) {
   const auto box = test::AnswerNextBox(kMessageBoxConfirm);
   ClickItem(*menu, "退出");
   EXPECT_TRUE(RunUntil([&] { return frame.ended(); }));
-  EXPECT_FALSE(frame.tray()->added());
+  EXPECT_FALSE(test::FrameTray(frame).added);
   EXPECT_TRUE(RunUntil([&] { return !watcher.NameHasOwner(name); }));
 }
 
@@ -412,11 +411,11 @@ TEST(TrayTest, MenuInARealStatusNotifierHost) {
   };
   CKestrel_Q7Dlg frame(hooks);
   frame.InitDialog();
-  ASSERT_EQ(frame.tray()->kind(), TrayIcon::Kind::kStatusNotifier);
+  ASSERT_EQ(test::FrameTray(frame).kind, "status-notifier");
   ASSERT_TRUE(RunUntil([&] { return IsActive(frame); }));
 
   // The menu the host reads is the launcher's, item for item.
-  DbusmenuClient* client = dbusmenu_client_new(frame.tray()->bus_name().c_str(), "/MenuBar");
+  DbusmenuClient* client = dbusmenu_client_new(test::FrameTray(frame).bus_name.c_str(), "/MenuBar");
   std::vector<std::string> labels;
   EXPECT_TRUE(RunUntil([&] {
     labels.clear();
@@ -455,7 +454,7 @@ TEST(TrayTest, MenuInARealStatusNotifierHost) {
   EXPECT_TRUE(RunUntil([&] { return cleans == 1; }));
 
   // Exit, confirmed: the launcher ends and the icon leaves the bus.
-  const std::string name = frame.tray()->bus_name();
+  const std::string name = test::FrameTray(frame).bus_name;
   const auto box = test::AnswerNextBox(kMessageBoxConfirm);
   ASSERT_TRUE(PickFromHostMenu(icon_at, 2));
   EXPECT_TRUE(RunUntil([&] { return frame.ended(); }));
@@ -483,15 +482,12 @@ TEST(TrayTest, IconInAnXEmbedTray) {
 
   CKestrel_Q7Dlg frame(Hooks());
   frame.InitDialog();
-  ASSERT_EQ(frame.tray()->kind(), TrayIcon::Kind::kStatusIcon);
-  GtkStatusIcon* icon = frame.tray()->status_icon();
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  ASSERT_TRUE(RunUntil([&] { return gtk_status_icon_is_embedded(icon); }));
-  gchar* tip = gtk_status_icon_get_tooltip_text(icon);
-  EXPECT_EQ(std::string(tip ? tip : ""), LoadProductString(kIdsLauncherTitle));
-  g_free(tip);
-  const auto icon_window = static_cast<test::XWindow>(gtk_status_icon_get_x11_window_id(icon));
-  G_GNUC_END_IGNORE_DEPRECATIONS
+  ASSERT_EQ(test::FrameTray(frame).kind, "status-icon");
+  ASSERT_TRUE(RunUntil([&] { return test::FrameTray(frame).in_notification_area; }));
+  const test::TrayState tray = test::FrameTray(frame);
+  EXPECT_EQ(tray.tooltip, LoadProductString(kIdsLauncherTitle));
+  const test::XWindow icon_window = tray.icon_window;
+  ASSERT_NE(icon_window, 0u);
   test::Geometry area;
   ASSERT_TRUE(RunUntil([&] { return (area = ServerGeometry(icon_window)).viewable && area.width > 0; }));
   const int cx = area.x + area.width / 2, cy = area.y + area.height / 2;
@@ -520,7 +516,7 @@ TEST(TrayTest, IconInAnXEmbedTray) {
   EXPECT_EQ(box->title, "关闭提示");
   RunFor(100);
   EXPECT_FALSE(frame.ended());
-  EXPECT_TRUE(frame.tray()->added());
+  EXPECT_TRUE(test::FrameTray(frame).added);
   kill(trayer, SIGTERM);
   Glib::spawn_close_pid(trayer);
 }

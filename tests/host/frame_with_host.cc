@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   qiv::CKestrel_Q7Dlg frame(std::move(hooks));
   Glib::signal_timeout().connect(
       [&frame] {
-        qiv::CMenbanDlg* overlay = frame.overlay();
+        qiv::CMenbanDlg* overlay = qiv::test::FrameOverlay(frame);
         if (!overlay) return true;
         overlay->signal_map_event().connect(
             [overlay](GdkEventAny*) {
@@ -145,8 +145,8 @@ int main(int argc, char** argv) {
   Glib::signal_timeout().connect(
       [&frame, &last_host, &last_notice] {
         // A new host may well get the window id of the one it replaces.
-        if (frame.host_window() != last_host) {
-          last_host = frame.host_window();
+        if (qiv::test::FrameHostWindow(frame) != last_host) {
+          last_host = qiv::test::FrameHostWindow(frame);
           if (last_host != 0) std::printf("host %lu\n", last_host);
           std::fflush(stdout);
         }
