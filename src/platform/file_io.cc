@@ -317,11 +317,9 @@ bool SetFileTimes(const std::string& path, std::time_t accessed, std::time_t mod
 std::optional<std::string> LinkTarget(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char* resolved = realpath(path.c_str(), nullptr);
+  const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), std::free);
   if (!resolved) return std::nullopt;
-  std::string target = resolved;
-  std::free(resolved);
-  return target;
+  return std::string(resolved.get());
 }
 
 }  // namespace qiv
