@@ -5,17 +5,15 @@
 namespace qiv {
 
 bool OpenInDefaultBrowser(const std::string& url) {
-  gchar* scheme = g_uri_parse_scheme(url.c_str());
+  g_autofree gchar* scheme = g_uri_parse_scheme(url.c_str());
   const bool web = scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0);
-  g_free(scheme);
   if (!web) {
     g_debug("not handing %s to the default browser", url.c_str());
     return false;
   }
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
     g_message("no default browser for %s: %s", url.c_str(), error ? error->message : "");
-    g_clear_error(&error);
     return false;
   }
   return true;

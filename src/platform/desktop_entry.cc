@@ -64,11 +64,8 @@ bool HoldsAlready(const std::string& path, const std::string& text) {
 // Whether file's file system takes "metadata::" attributes: only where the
 // desktop's metadata store runs does GIO list that namespace as writable.
 bool CanWriteMetadata(GFile* file) {
-  GFileAttributeInfoList* namespaces = g_file_query_writable_namespaces(file, nullptr, nullptr);
-  if (!namespaces) return false;
-  const bool writable = g_file_attribute_info_list_lookup(namespaces, "metadata") != nullptr;
-  g_file_attribute_info_list_unref(namespaces);
-  return writable;
+  g_autoptr(GFileAttributeInfoList) namespaces = g_file_query_writable_namespaces(file, nullptr, nullptr);
+  return namespaces && g_file_attribute_info_list_lookup(namespaces, "metadata") != nullptr;
 }
 
 }  // namespace
@@ -81,13 +78,12 @@ bool WriteDesktopEntry(const std::string& path, const DesktopEntry& entry) {
   if (!ReplaceFile(path, text, 0755)) return false;
   // Only desktops with a metadata store know this mark; elsewhere the run
   // permission alone counts, and the call that would fail is not made.
-  GFile* file = g_file_new_for_path(path.c_str());
+  g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
   if (CanWriteMetadata(file)) {
     GError* error = nullptr;
     g_file_set_attribute_string(file, "metadata::trusted", "true", G_FILE_QUERY_INFO_NONE, nullptr, &error);
     DebugFailure("menu entry not marked trusted", error);
   }
-  g_object_unref(file);
   return true;
 }
 

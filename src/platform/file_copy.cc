@@ -19,7 +19,7 @@ bool CopyFileOver(const std::string& source, const std::string& target, std::opt
   AtomicReplace out(target);
   if (!out.is_open()) return false;
 
-  if (!ReadBlocks(in.get(), 65536, [&out](std::string_view block) { return out.Write(block); })) return false;
+  if (!ReadFileBlocks(in.get(), [&out](std::string_view block) { return out.Write(block); })) return false;
   return out.Commit(mode.value_or(st.st_mode & 0777));
 }
 

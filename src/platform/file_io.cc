@@ -5,10 +5,12 @@
 #include <glib.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -139,10 +141,12 @@ FileRead ReadAll(const std::string& path, std::size_t max_bytes) {
   if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > max_bytes) return result;
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
-  const bool read = ReadBlocks(fd.get(), 16384, [&bytes, max_bytes](std::string_view block) {
+  // One byte more than allowed tells a file that grew past the limit.
+  const std::size_t most = max_bytes < kFileBlockBytes ? max_bytes + 1 : kFileBlockBytes;
+  const bool read = ReadFileBlocks(fd.get(), [&bytes, max_bytes](std::string_view block) {
     bytes.append(block);
     return bytes.size() <= max_bytes;
-  });
+  }, most);
   if (!read) return result;
   // Fewer bytes than the file's size: the read ended early, and part of the
   // file would be taken for all of it.
@@ -152,8 +156,12 @@ FileRead ReadAll(const std::string& path, std::size_t max_bytes) {
   return result;
 }
 
-bool ReadBlocks(int fd, std::size_t block_size, const std::function<bool(std::string_view)>& take) {
-  const auto buffer = std::make_unique<char[]>(block_size);
+bool ReadFileBlocks(int fd, const std::function<bool(std::string_view)>& take, std::size_t most) {
+  const std::size_t block_size = std::clamp<std::size_t>(most, 1, kFileBlockBytes);
+  // Not zeroed first: every byte handed on has just been read.
+  const std::unique_ptr<char[]> buffer(new char[block_size]);
+  // Read ahead further: every reader goes through the file once, start to end.
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   for (;;) {
     const ssize_t n = read(fd, buffer.get(), block_size);
     if (n < 0 && errno == EINTR) continue;
@@ -161,6 +169,24 @@ bool ReadBlocks(int fd, std::size_t block_size, const std::function<bool(std::st
     if (n == 0) return true;
     if (!take(std::string_view(buffer.get(), static_cast<std::size_t>(n)))) return false;
   }
+}
+
+bool ReadFileBlocks(const std::string& path, const std::function<bool(std::string_view)>& take) {
+  const Fd fd = OpenRegularFile(path);
+  return fd.is_open() && ReadFileBlocks(fd.get(), take);
+}
+
+bool MapWholeFile(const std::string& path, const std::function<void(const unsigned char*, std::size_t)>& take) {
+  struct stat st;
+  Fd fd = OpenRegularFile(path, &st);
+  if (!fd.is_open()) return false;
+  const auto size = static_cast<std::size_t>(st.st_size);
+  void* bytes = size ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0) : nullptr;
+  fd.Close();
+  if (bytes == MAP_FAILED) return false;
+  take(static_cast<const unsigned char*>(bytes), size);
+  if (bytes) munmap(bytes, size);
+  return true;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -216,7 +242,11 @@ AtomicReplace::~AtomicReplace() {
   errno = error;
 }
 
-bool AtomicReplace::Commit(mode_t mode) {
+bool AtomicReplace::Commit(mode_t mode) { return Finish(mode, true); }
+
+bool AtomicReplace::CommitNew(mode_t mode) { return Finish(mode, false); }
+
+bool AtomicReplace::Finish(mode_t mode, bool replace) {
   if (!is_open()) return false;
   bool ok = fchmod(temp_fd_.get(), mode) == 0 && fsync(temp_fd_.get()) == 0;
   int error = ok ? 0 : errno;
@@ -224,17 +254,18 @@ bool AtomicReplace::Commit(mode_t mode) {
     ok = false;
     error = errno;
   }
-  if (ok && rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (ok && (replace ? rename(temp_.c_str(), target_.c_str()) : link(temp_.c_str(), target_.c_str())) != 0) {
     ok = false;
     error = errno;
   }
+  // A link leaves the temporary name beside the target's; it goes before the
+  // folder is flushed, so that both changes are made durable together.
+  if (!ok || !replace) unlink(temp_.c_str());
+  temp_.clear();
   if (!ok) {
-    unlink(temp_.c_str());
-    temp_.clear();
     errno = error;
     return false;
   }
-  temp_.clear();
   SyncFolder(FolderOf(target_));
   return true;
 }
@@ -286,11 +317,9 @@ bool SetFileTimes(const std::string& path, std::time_t accessed, std::time_t mod
 std::optional<std::string> LinkTarget(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char* resolved = realpath(path.c_str(), nullptr);
+  const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), std::free);
   if (!resolved) return std::nullopt;
-  std::string target = resolved;
-  std::free(resolved);
-  return target;
+  return std::string(resolved.get());
 }
 
 }  // namespace qiv

@@ -65,17 +65,32 @@ struct FileRead {
 };
 FileRead ReadAll(const std::string& path, std::size_t max_bytes);
 
-// Reads fd to its end in blocks of up to block_size bytes, handing each to
-// take, which may stop the read by returning false. False when a read fails
-// or take stopped it; errno then tells why.
-bool ReadBlocks(int fd, std::size_t block_size, const std::function<bool(std::string_view)>& take);
+// Every file is read in blocks of this size: large enough that a digest or a
+// copy of a large file goes at the speed of the disk, not of system calls.
+inline constexpr std::size_t kFileBlockBytes = 256 * 1024;
+
+// Reads fd from where it stands to its end in blocks of up to most bytes (at
+// most kFileBlockBytes), handing each to take, which may stop the read by
+// returning false. False when a read fails or take stopped it; errno then
+// tells why. Memory stays the same whatever the file's size.
+bool ReadFileBlocks(int fd, const std::function<bool(std::string_view)>& take,
+                    std::size_t most = kFileBlockBytes);
+// The same for the regular file at path, also false when it cannot be opened
+// as one.
+bool ReadFileBlocks(const std::string& path, const std::function<bool(std::string_view)>& take);
+
+// Hands the whole regular file at path to take in one piece, mapped rather
+// than read, so a large file costs address space, not heap. False when it
+// cannot be opened or mapped.
+bool MapWholeFile(const std::string& path, const std::function<void(const unsigned char*, std::size_t)>& take);
 
 // Writes every byte; false when a write fails.
 bool WriteAll(int fd, std::string_view bytes);
 
 // Replaces a file atomically and durably: the bytes go into a temporary file
-// beside the target, which is flushed to disk, renamed over the target, and
-// the folder flushed after the rename. A replacement that is dropped before
+// beside the target, which is flushed to disk, renamed over the target (or
+// linked to its name, for a file that must not replace another), and the
+// folder flushed after that. A replacement that is dropped before
 // Commit leaves the target as it was. Temporary files of earlier writers that
 // were killed before their rename are removed when the next one starts.
 class AtomicReplace {
@@ -92,8 +107,14 @@ class AtomicReplace {
   // Gives the new file mode and puts it in place; false, with errno telling
   // why, when the target was not replaced.
   bool Commit(mode_t mode);
+  // The same for a file made once: it is linked into place rather than
+  // renamed, so whatever stands at the target's name already (a file, a
+  // link, anything) stays as it is, and the answer is false with EEXIST.
+  bool CommitNew(mode_t mode);
 
  private:
+  bool Finish(mode_t mode, bool replace);
+
   std::string target_;
   std::string temp_;
   Fd temp_fd_;

@@ -13,6 +13,8 @@
 #include <map>
 #include <set>
 
+#include "platform/gobject_ptr.h"
+
 namespace qiv {
 namespace {
 
@@ -64,28 +66,23 @@ std::string ShortcutId(int id) { return "hotkey-" + std::to_string(id); }
 class PortalShortcuts {
  public:
   static std::unique_ptr<PortalShortcuts> Open(GlobalHotkeys::Handler handler) {
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GObjectPtr<GDBusConnection> bus = AdoptRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (!bus) return nullptr;
     // Only a portal that has the interface answers for its version.
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, kPortalName, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        bus.get(), kPortalName, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
         g_variant_new("(ss)", kShortcutsInterface, "version"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
         kPortalProbeMs, nullptr, nullptr);
-    if (!reply) {
-      g_object_unref(bus);
-      return nullptr;
-    }
-    g_variant_unref(reply);
-    return std::unique_ptr<PortalShortcuts>(new PortalShortcuts(bus, std::move(handler)));
+    if (!reply) return nullptr;
+    return std::unique_ptr<PortalShortcuts>(new PortalShortcuts(std::move(bus), std::move(handler)));
   }
 
   ~PortalShortcuts() {
-    for (guint id : subscriptions_) g_dbus_connection_signal_unsubscribe(bus_, id);
+    for (guint id : subscriptions_) g_dbus_connection_signal_unsubscribe(bus_.get(), id);
     if (!session_.empty()) {
-      g_dbus_connection_call(bus_, kPortalName, session_.c_str(), "org.freedesktop.portal.Session", "Close", nullptr,
+      g_dbus_connection_call(bus_.get(), kPortalName, session_.c_str(), "org.freedesktop.portal.Session", "Close", nullptr,
                              nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
     }
-    g_object_unref(bus_);
   }
 
   void Bind(int id, const std::string& trigger, const std::string& description) {
@@ -104,8 +101,9 @@ class PortalShortcuts {
     std::string trigger, description;
   };
 
-  PortalShortcuts(GDBusConnection* bus, GlobalHotkeys::Handler handler) : bus_(bus), handler_(std::move(handler)) {
-    subscriptions_.push_back(g_dbus_connection_signal_subscribe(bus_, kPortalName, kShortcutsInterface, "Activated",
+  PortalShortcuts(GObjectPtr<GDBusConnection> bus, GlobalHotkeys::Handler handler)
+      : bus_(std::move(bus)), handler_(std::move(handler)) {
+    subscriptions_.push_back(g_dbus_connection_signal_subscribe(bus_.get(), kPortalName, kShortcutsInterface, "Activated",
                                                                 kPortalPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                                                 &PortalShortcuts::OnActivated, this, nullptr));
     const std::string token = NextToken();
@@ -125,36 +123,34 @@ class PortalShortcuts {
 
   // Listens for the answer to the request made with token.
   void Await(const std::string& token, std::function<void(GVariant*)> done) {
-    std::string sender = g_dbus_connection_get_unique_name(bus_) + 1;  // without the leading ':'
+    std::string sender = g_dbus_connection_get_unique_name(bus_.get()) + 1;  // without the leading ':'
     std::replace(sender.begin(), sender.end(), '.', '_');
     const std::string path = std::string(kPortalPath) + "/request/" + sender + "/" + token;
     pending_[path] = std::move(done);
-    subscriptions_.push_back(g_dbus_connection_signal_subscribe(bus_, kPortalName, kRequestInterface, "Response",
+    subscriptions_.push_back(g_dbus_connection_signal_subscribe(bus_.get(), kPortalName, kRequestInterface, "Response",
                                                                 path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                                                 &PortalShortcuts::OnResponse, this, nullptr));
   }
 
   void Call(const char* method, GVariant* parameters) {
-    g_dbus_connection_call(bus_, kPortalName, kPortalPath, kShortcutsInterface, method, parameters, nullptr,
+    g_dbus_connection_call(bus_.get(), kPortalName, kPortalPath, kShortcutsInterface, method, parameters, nullptr,
                            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
   }
 
   void SendBind() {
     const std::string token = NextToken();
     Await(token, [this](GVariant* results) {
-      GVariant* shortcuts = g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"));
+      g_autoptr(GVariant) shortcuts = g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"));
       if (!shortcuts) return;
       GVariantIter iter;
       g_variant_iter_init(&iter, shortcuts);
       const gchar* name = nullptr;
-      GVariant* properties = nullptr;
-      while (g_variant_iter_next(&iter, "(&s@a{sv})", &name, &properties)) {
+      // Only the names count; the properties are skipped, not copied.
+      while (g_variant_iter_next(&iter, "(&s@a{sv})", &name, nullptr)) {
         for (const auto& [id, wanted] : wanted_) {
           if (ShortcutId(id) == name) bound_.insert(id);
         }
-        g_variant_unref(properties);
       }
-      g_variant_unref(shortcuts);
     });
     GVariantBuilder list;
     g_variant_builder_init(&list, G_VARIANT_TYPE("a(sa{sv})"));
@@ -181,11 +177,10 @@ class PortalShortcuts {
     auto done = std::move(it->second);
     self->pending_.erase(it);
     guint32 code = 2;
-    GVariant* results = nullptr;
+    g_autoptr(GVariant) results = nullptr;
     g_variant_get(parameters, "(u@a{sv})", &code, &results);
     // 0: granted; the user may also have refused (1) or it failed (2).
     if (code == 0) done(results);
-    g_variant_unref(results);
   }
 
   static void OnActivated(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
@@ -205,7 +200,7 @@ class PortalShortcuts {
     }
   }
 
-  GDBusConnection* bus_;
+  GObjectPtr<GDBusConnection> bus_;
   GlobalHotkeys::Handler handler_;
   std::string session_;
   int tokens_ = 0;

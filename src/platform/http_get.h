@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -57,10 +58,10 @@ class HttpGet {
  private:
   std::string DeadlineError() const;
 
-  struct Impl;
+  class Impl;
   std::string address_;
   Options options_;
-  Impl* impl_;
+  std::unique_ptr<Impl> const impl_;
   int status_ = 0;
   std::string error_;
 };

@@ -1,6 +1,5 @@
 #include "platform/machine_store.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,18 +25,14 @@ std::string MachineEntryPath(const std::string& store, const std::string& name) 
 }
 
 bool CreateMachineEntryFile(const std::string& store, const std::string& name, const std::string& text) {
+  const std::string entry = MachineEntryPath(store, name);
   // Made once; on every later start there is nothing to write.
   struct stat st;
-  if (lstat(MachineEntryPath(store, name).c_str(), &st) == 0) return false;
-  // The entry is filled under a temporary name and then linked into place:
-  // the link fails when the entry exists, and nobody ever sees it half written.
-  std::string temp = store + "/." + name + ".XXXXXX";
-  Fd fd(mkostemp(temp.data(), O_CLOEXEC));
-  if (!fd.is_open()) return false;
-  const bool ok = fchmod(fd.get(), 0644) == 0 && WriteAll(fd.get(), text) && fsync(fd.get()) == 0 && fd.Close();
-  const bool created = ok && link(temp.c_str(), MachineEntryPath(store, name).c_str()) == 0;
-  unlink(temp.c_str());
-  return created;
+  if (lstat(entry.c_str(), &st) == 0) return false;
+  // Filled under a temporary name and then linked into place: the link fails
+  // when the entry has come meanwhile, and nobody ever sees it half written.
+  AtomicReplace file(entry);
+  return file.Write(text) && file.CommitNew(0644);
 }
 
 bool DeleteMachineEntry(const std::string& store, const std::string& name) {

@@ -42,10 +42,8 @@ std::string FetchPageText(const std::string& address) {
       return {};
     }
   }
-  gchar* text = g_utf8_make_valid(body.data(), static_cast<gssize>(body.size()));
-  std::string out(text);
-  g_free(text);
-  return out;
+  g_autofree gchar* text = g_utf8_make_valid(body.data(), static_cast<gssize>(body.size()));
+  return text;
 }
 
 }  // namespace qiv

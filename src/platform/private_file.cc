@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/file_io.h"
 #include "platform/folders.h"
 
@@ -27,20 +25,13 @@ std::optional<std::string> TakeFirstLine(const std::string& path, std::size_t ma
 
   std::string line;
   bool too_long = false;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    const std::string_view chunk(buffer, static_cast<std::size_t>(n));
+  // A read that fails keeps what came before it, as does the end of the file.
+  ReadFileBlocks(fd.get(), [&](std::string_view chunk) {
     const std::size_t end = chunk.find('\n');
     line.append(chunk.substr(0, end));
-    if (line.size() > max_bytes + 1) {
-      too_long = true;
-      break;
-    }
-    if (end != std::string_view::npos) break;
-  }
+    too_long = line.size() > max_bytes + 1;
+    return !too_long && end == std::string_view::npos;
+  });
   fd.Close();
   RemoveFile(path);
   if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -18,16 +18,14 @@ void RegisterResources() {
 
 std::optional<std::string> LoadResource(const std::string& path) {
   GError* error = nullptr;
-  GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
+  g_autoptr(GBytes) bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
   if (!bytes) {
     DebugFailure("no resource " + path, error);
     return std::nullopt;
   }
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::string out(data ? data : "", size);
-  g_bytes_unref(bytes);
-  return out;
+  return std::string(data ? data : "", size);
 }
 
 }  // namespace qiv

@@ -9,11 +9,10 @@
 namespace qiv {
 
 bool MoveToTrash(const std::string& path) {
-  GFile* file = g_file_new_for_path(path.c_str());
+  g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
   GError* error = nullptr;
   const bool trashed = g_file_trash(file, nullptr, &error);
   DebugFailure("not moved to the trash: " + path, error);
-  g_object_unref(file);
   return trashed;
 }
 

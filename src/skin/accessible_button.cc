@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "platform/gobject_ptr.h"
+
 namespace qiv {
 namespace {
 
@@ -25,10 +27,8 @@ gboolean DoAction(AtkAction* action, gint index) {
   if (!g_object_get_data(G_OBJECT(widget), kClickKey)) return FALSE;
   // Held until the idle call; the click is looked up again then, since the
   // widget may have been destroyed meanwhile.
-  g_object_ref(widget);
-  Glib::signal_idle().connect_once([widget] {
-    if (auto* click = static_cast<Click*>(g_object_get_data(G_OBJECT(widget), kClickKey))) (*click)();
-    g_object_unref(widget);
+  Glib::signal_idle().connect_once([held = std::shared_ptr<GtkWidget>(KeepRef(widget))] {
+    if (auto* click = static_cast<Click*>(g_object_get_data(G_OBJECT(held.get()), kClickKey))) (*click)();
   });
   return TRUE;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/resources.h"
 #include "skin/resource_ids.h"
@@ -47,12 +48,11 @@ void SkinImage::Draw(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y
 
 SkinImage DecodePng(const std::string& bytes) {
   ByteReader reader{&bytes};
-  cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(ReadBytes, &reader);
-  if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(decoded);
-    return {};
-  }
-  auto surface = Cairo::RefPtr<Cairo::ImageSurface>(new Cairo::ImageSurface(decoded, true));
+  // A failed decoding gives a surface too, in an error state, and it is owned.
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> decoded(
+      cairo_image_surface_create_from_png_stream(ReadBytes, &reader), cairo_surface_destroy);
+  if (cairo_surface_status(decoded.get()) != CAIRO_STATUS_SUCCESS) return {};
+  auto surface = Cairo::RefPtr<Cairo::ImageSurface>(new Cairo::ImageSurface(decoded.release(), true));
   if (surface->get_format() == Cairo::FORMAT_ARGB32) return SkinImage(surface);
   // Opaque or grey PNGs decode to other formats; every skin image is ARGB32.
   auto argb = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, surface->get_width(), surface->get_height());

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <set>
 #include <vector>
+
+#include "platform/gobject_ptr.h"
 
 namespace qiv {
 namespace {
@@ -18,11 +21,10 @@ std::string Lower(std::string s) {
 const std::set<std::string>& InstalledFamilies() {
   static const auto* families = [] {
     auto* names = new std::set<std::string>;
-    PangoFontFamily** list = nullptr;
+    g_autofree PangoFontFamily** list = nullptr;
     int count = 0;
     pango_font_map_list_families(pango_cairo_font_map_get_default(), &list, &count);
     for (int i = 0; i < count; ++i) names->insert(Lower(pango_font_family_get_name(list[i])));
-    g_free(list);
     return names;
   }();
   return *families;
@@ -65,10 +67,11 @@ std::string CutAtWord(PangoLayout* layout, const std::string& text, double width
 }
 
 // cut_at_word tells whether the text was shortened at a word boundary.
-PangoLayout* MakeLayout(PangoContext* context, const std::string& text, const TextFormat& format, double width,
-                        double height, bool* cut_at_word = nullptr) {
-  PangoLayout* layout = pango_layout_new(context);
-  PangoFontDescription* font = pango_font_description_new();
+GObjectPtr<PangoLayout> MakeLayout(PangoContext* context, const std::string& text, const TextFormat& format,
+                                   double width, double height, bool* cut_at_word = nullptr) {
+  GObjectPtr<PangoLayout> owned = AdoptRef(pango_layout_new(context));
+  PangoLayout* layout = owned.get();
+  g_autoptr(PangoFontDescription) font = pango_font_description_new();
   pango_font_description_set_family(font, ResolveFontFamily(format.family).c_str());
   pango_font_description_set_absolute_size(font, format.pixel_size * PANGO_SCALE);
   const bool bold = format.style == FontStyle::kBold || format.style == FontStyle::kBoldItalic;
@@ -76,7 +79,6 @@ PangoLayout* MakeLayout(PangoContext* context, const std::string& text, const Te
   pango_font_description_set_weight(font, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(font, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_layout_set_font_description(layout, font);
-  pango_font_description_free(font);
   pango_layout_set_text(layout, text.c_str(), -1);
   const bool single_line_words = format.trimming == TextTrimming::kEllipsisWord && !format.wrap;
   if (single_line_words) {
@@ -88,7 +90,7 @@ PangoLayout* MakeLayout(PangoContext* context, const std::string& text, const Te
       pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
       pango_layout_set_alignment(layout, Alignment(format));
       if (cut_at_word) *cut_at_word = true;
-      return layout;
+      return owned;
     }
   }
   pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
@@ -101,7 +103,7 @@ PangoLayout* MakeLayout(PangoContext* context, const std::string& text, const Te
   } else if (!format.wrap) {
     pango_layout_set_width(layout, -1);
   }
-  return layout;
+  return owned;
 }
 
 }  // namespace
@@ -118,30 +120,26 @@ void DrawSkinText(const Cairo::RefPtr<Cairo::Context>& cr, const std::string& te
   cairo_save(c);
   cairo_rectangle(c, left, top, width, height);
   cairo_clip(c);
-  PangoContext* context = pango_cairo_create_context(c);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-  pango_cairo_context_set_font_options(context, options);
-  cairo_font_options_destroy(options);
-  PangoLayout* layout = MakeLayout(context, text, format, width, height);
+  const GObjectPtr<PangoContext> context = AdoptRef(pango_cairo_create_context(c));
+  // The context keeps a copy of the options.
+  const std::unique_ptr<cairo_font_options_t, decltype(&cairo_font_options_destroy)> options(
+      cairo_font_options_create(), cairo_font_options_destroy);
+  cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_SLIGHT);
+  pango_cairo_context_set_font_options(context.get(), options.get());
+  const GObjectPtr<PangoLayout> layout = MakeLayout(context.get(), text, format, width, height);
   cairo_set_source_rgba(c, ((format.argb >> 16) & 0xFF) / 255.0, ((format.argb >> 8) & 0xFF) / 255.0,
                         (format.argb & 0xFF) / 255.0, (format.argb >> 24) / 255.0);
   cairo_move_to(c, left, top);
-  pango_cairo_show_layout(c, layout);
-  g_object_unref(layout);
-  g_object_unref(context);
+  pango_cairo_show_layout(c, layout.get());
   cairo_restore(c);
 }
 
 TextFit MeasureSkinText(const std::string& text, const TextFormat& format, double width, double height) {
-  PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  const GObjectPtr<PangoContext> context = AdoptRef(pango_font_map_create_context(pango_cairo_font_map_get_default()));
   bool cut_at_word = false;
-  PangoLayout* layout = MakeLayout(context, text, format, width, height, &cut_at_word);
-  TextFit fit{pango_layout_get_line_count(layout), cut_at_word || pango_layout_is_ellipsized(layout) != 0};
-  g_object_unref(layout);
-  g_object_unref(context);
-  return fit;
+  const GObjectPtr<PangoLayout> layout = MakeLayout(context.get(), text, format, width, height, &cut_at_word);
+  return {pango_layout_get_line_count(layout.get()), cut_at_word || pango_layout_is_ellipsized(layout.get()) != 0};
 }
 
 }  // namespace qiv

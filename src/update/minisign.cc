@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/file_blocks.h"
+#include "platform/file_io.h"
 
 namespace qiv {
 namespace {
@@ -87,8 +87,9 @@ std::optional<std::array<std::uint8_t, 64>> FileBlake2b512(const std::string& pa
   if (!SodiumReady()) return std::nullopt;
   crypto_generichash_blake2b_state state;
   crypto_generichash_blake2b_init(&state, nullptr, 0, 64);
-  const bool read = ReadFileBlocks(path, [&state](const unsigned char* bytes, std::size_t size) {
-    crypto_generichash_blake2b_update(&state, bytes, size);
+  const bool read = ReadFileBlocks(path, [&state](std::string_view block) {
+    crypto_generichash_blake2b_update(&state, reinterpret_cast<const unsigned char*>(block.data()), block.size());
+    return true;
   });
   if (!read) return std::nullopt;
   std::array<std::uint8_t, 64> digest;

@@ -7,6 +7,8 @@
 #include <array>
 #include <string_view>
 
+#include "config/html_escape.h"
+
 namespace qiv {
 namespace {
 
@@ -33,21 +35,6 @@ const FailureText& TextOf(LoadFailure failure) {
     if (text.failure == failure) return text;
   }
   return kFailureTexts.front();
-}
-
-std::string Escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 // Every mark in the template, left to right; a value is never searched again.
@@ -180,9 +167,9 @@ std::string ErrorPageHtml(const ErrorPageContent& content) {
   page = Replaced(std::move(page), "@HEADING@", text.heading);
   page = Replaced(std::move(page), "@SECONDS@", std::to_string(std::max(content.retry_in_seconds, 0)));
   page = Replaced(std::move(page), "@HANDLER@", kRetryMessageHandler);
-  page = Replaced(std::move(page), "@EXPLANATION@", Replaced(Escaped(explanation), "\n", "<br>"));
+  page = Replaced(std::move(page), "@EXPLANATION@", Replaced(HtmlEscaped(explanation), "\n", "<br>"));
   // Last: the reason comes from outside and may hold anything, marks included.
-  page = Replaced(std::move(page), "@DETAIL@", Escaped(content.detail));
+  page = Replaced(std::move(page), "@DETAIL@", HtmlEscaped(content.detail));
   return page;
 }
 

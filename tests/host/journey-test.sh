@@ -18,7 +18,6 @@ login_window() { xdotool search --onlyvisible --name '^Vaelor登录器$' 2>/dev/
 find_login_window() { window=$(login_window) && [[ -n $window ]]; }
 find_host_window() { host_window=$(xdotool search --onlyvisible --pid "$host" 2>/dev/null | head -n1) && [[ -n $host_window ]]; }
 find_box() { box=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v "^$frame\$" | head -n1) && [[ -n $box ]]; }
-keys() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; shift; xdotool "$@"; }
 # The game host's pid: the launcher's child whose whole command line names a
 # frame, or the launcher's window for the host started before sign-in (other
 # tests may run hosts of their own meanwhile).
@@ -56,10 +55,7 @@ pids+=($pid)
 wait_for 200 grep -q -F "GET /client/index/jorv/ 200" "$root/site.log" || fail "no sign-in page"
 sleep 1
 
-keys "$window" type --delay 30 'demo'
-keys "$window" key Tab
-keys "$window" type --delay 30 '123456'
-keys "$window" key Return
+sign_in_demo "$window"
 wait_for 100 grep -q -F "GET /client/servers/jorv/ 200" "$root/site.log" || fail "no server choice"
 sleep 1
 # The third link of the server choice is the first server, S1双线.

@@ -70,7 +70,6 @@ find_login_window() { window=$(login_window $pid) && [[ -n $window ]]; }
 find_box() { box=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | grep -v "^$window\$" | head -n1) && [[ -n $box ]]; }
 visible_windows() { { xdotool search --onlyvisible --pid $pid 2>/dev/null || true; } | wc -l; }
 login_gone() { local w; w=$(login_window $pid); [[ -z $w || $w == "$frame" ]]; }
-keys() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; shift; xdotool "$@"; }
 
 "$exe" >>"$root/launcher.log" 2>&1 &
 pid=$!

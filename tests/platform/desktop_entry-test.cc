@@ -108,6 +108,12 @@ TEST(MachineStoreTest, AnEntryIsWrittenOnlyWhenCreated) {
   EXPECT_FALSE(DeleteMachineEntry(store, "qivVaelor"));
   EXPECT_FALSE(CreateMachineEntryFile(store + "/absent", "qivVaelor", "first"));
   EXPECT_TRUE(fs::is_empty(store));
+  // A link at the entry's name counts as the entry: nothing is written through it.
+  ASSERT_EQ(symlink((fs::path(store) / "elsewhere").c_str(), MachineEntryPath(store, "qivVaelor").c_str()), 0);
+  EXPECT_FALSE(CreateMachineEntryFile(store, "qivVaelor", "first"));
+  EXPECT_FALSE(fs::exists(fs::path(store) / "elsewhere"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(store), fs::directory_iterator()), 1);
+  fs::remove(MachineEntryPath(store, "qivVaelor"));
   // The test wrapper points the store into the temporary home.
   EXPECT_EQ(MachineStoreFolder(), std::getenv("QIV_MACHINE_STORE"));
 }

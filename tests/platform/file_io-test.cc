@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/files.h"
@@ -60,6 +62,41 @@ TEST_F(FileIoTest, ReadAllTakesOnlyWholeRegularFilesUpToTheLimit) {
     EXPECT_EQ(read.status, c.status) << c.name;
     EXPECT_EQ(read.bytes.size(), c.size) << c.name;
   }
+}
+
+// Files larger than a block come whole, in blocks of one size; the reader
+// stops where it is told to.
+TEST_F(FileIoTest, FilesAreReadInBlocksOfOneSize) {
+  std::string bytes(2 * kFileBlockBytes + 17, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  test::WriteFileBytes(Path("large"), bytes);
+
+  std::vector<std::size_t> sizes;
+  std::string joined;
+  ASSERT_TRUE(ReadFileBlocks(Path("large"), [&](std::string_view block) {
+    sizes.push_back(block.size());
+    joined.append(block);
+    return true;
+  }));
+  EXPECT_EQ(joined, bytes);
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{kFileBlockBytes, kFileBlockBytes, 17}));
+
+  int blocks = 0;
+  EXPECT_FALSE(ReadFileBlocks(Path("large"), [&](std::string_view) { return ++blocks < 2; }));
+  EXPECT_EQ(blocks, 2);
+
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  fs::create_directory(Path("folder"));
+  for (const char* name : {"fifo", "folder", "missing"}) {
+    EXPECT_FALSE(ReadFileBlocks(Path(name), [](std::string_view) { return true; })) << name;
+  }
+
+  // A limit beyond one block reads on to the end; a file one byte over it
+  // is refused.
+  const FileRead whole = ReadAll(Path("large"), bytes.size());
+  EXPECT_EQ(whole.status, FileRead::kRead);
+  EXPECT_EQ(whole.bytes, bytes);
+  EXPECT_EQ(ReadAll(Path("large"), bytes.size() - 1).status, FileRead::kUnreadable);
 }
 
 TEST_F(FileIoTest, OpenOwnFileRefusesWhatIsNotOurOneNamedFile) {
@@ -122,6 +159,46 @@ TEST_F(FileIoTest, AReplacementTakesTheNameNotTheFileBehindIt) {
   EXPECT_TRUE(ReplaceFile(Path("target"), "new", 0644));
   EXPECT_EQ(test::ReadFileBytes(Path("target")), "new");
   EXPECT_EQ(test::ReadFileBytes(Path("other")), "keep me");
+}
+
+// A file made once is linked into place: whatever already has its name
+// stays, and no temporary is left either way.
+TEST_F(FileIoTest, ANewFileNeverTakesTheNameOfWhatIsThere) {
+  test::WriteFileBytes(Path("file"), "old");
+  ASSERT_EQ(symlink(Path("nowhere").c_str(), Path("dangling").c_str()), 0);
+  for (const char* name : {"file", "dangling"}) {
+    AtomicReplace make(Path(name));
+    ASSERT_TRUE(make.Write("new"));
+    errno = 0;
+    EXPECT_FALSE(make.CommitNew(0644)) << name;
+    EXPECT_EQ(errno, EEXIST) << name;
+  }
+  EXPECT_EQ(test::ReadFileBytes(Path("file")), "old");
+  EXPECT_TRUE(fs::is_symlink(Path("dangling")));
+  EXPECT_FALSE(fs::exists(Path("nowhere")));
+
+  AtomicReplace make(Path("made"));
+  ASSERT_TRUE(make.Write("new"));
+  EXPECT_TRUE(make.CommitNew(0644));
+  EXPECT_EQ(test::ReadFileBytes(Path("made")), "new");
+  EXPECT_EQ(fs::status(Path("made")).permissions(), fs::perms(0644));
+  EXPECT_EQ(fs::hard_link_count(Path("made")), 1u);
+  EXPECT_EQ(OtherNames({"file", "dangling", "made"}), std::vector<std::string>{});
+}
+
+// A bare name is a file of the current folder, which is the folder flushed.
+TEST_F(FileIoTest, ABareNameIsWrittenInTheCurrentFolder) {
+  const fs::path before = fs::current_path();
+  fs::current_path(folder_);
+  const bool replaced = ReplaceFile("target", "new", 0600);
+  AtomicReplace make("made");
+  const bool made = make.Write("once") && make.CommitNew(0600);
+  fs::current_path(before);
+  EXPECT_TRUE(replaced);
+  EXPECT_TRUE(made);
+  EXPECT_EQ(test::ReadFileBytes(Path("target")), "new");
+  EXPECT_EQ(test::ReadFileBytes(Path("made")), "once");
+  EXPECT_EQ(OtherNames({"target", "made"}), std::vector<std::string>{});
 }
 
 TEST_F(FileIoTest, LinkTargetFollowsLinksOnly) {

@@ -37,6 +37,19 @@ no_toolkit_warnings() {
 $found"
 }
 
+# Hands the xdotool command after window $1 to that window, activated first:
+# the desktop may have raised another window meanwhile.
+keys() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; shift; xdotool "$@"; }
+
+# Signs in as the demo site's account (demo / 123456) on the sign-in page in
+# window $1, whose caret stands in the empty account field.
+sign_in_demo() {
+  keys "$1" type --delay 30 'demo'
+  keys "$1" key Tab
+  keys "$1" type --delay 30 '123456'
+  keys "$1" key Return
+}
+
 # waits up to $1 tenths of a second for the command after it to succeed
 wait_for() {
   local tenths=$1

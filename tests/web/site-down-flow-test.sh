@@ -16,7 +16,6 @@ count() { grep -c -F -- "$1" "$root/launcher.log" 2>/dev/null || true; }
 site_logged() { grep -q -F -- "$1" "$root/site.log" 2>/dev/null; }
 login_window() { xdotool search --onlyvisible --pid "$pid" --name '^Vaelor登录器$' 2>/dev/null | head -n1 || true; }
 find_login_window() { window=$(login_window) && [[ -n $window ]]; }
-keys() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; shift; xdotool "$@"; }
 port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
 stop_site() { kill "$site_pid"; wait "$site_pid" 2>/dev/null || true; wait_for 100 port_free; }
 
@@ -44,10 +43,7 @@ wait_for 250 site_logged "GET /client/index/jorv/ 200" || fail "the sign-in page
 wait_for 50 logged "the page is back: http://127.0.0.1:$port/client/index/jorv/" || fail "the error page stayed"
 sleep 1
 shot login-page-back
-keys "$window" type --delay 30 'demo'
-keys "$window" key Tab
-keys "$window" type --delay 30 '123456'
-keys "$window" key Return
+sign_in_demo "$window"
 wait_for 100 site_logged "POST /client/login/jorv/ 303" || fail "the sign-in page that came back does not sign in"
 ! site_logged "GET /getClientVersion.php" || fail "the version check was asked again when the page came back"
 checks=$(iconv -f UTF-16LE -t UTF-8 "$XDG_DATA_HOME/qiv/jorv/res/update.log" | grep -c 'Finish Update.' || true)

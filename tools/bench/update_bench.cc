@@ -1,13 +1,13 @@
-// Prints how the update's download and digest compare with curl and md5sum on
-// the same file over loopback: wall time, throughput and peak memory of each,
+// Prints how the update's download, digest and copy compare with curl, md5sum
+// and cp on the same file over loopback: wall time, throughput and peak memory of each,
 // for two file sizes, so that memory can be seen not to grow with the file.
 // Every figure is a whole program from exec to exit: the update's download
-// (with its digest and signature check) and FileMd5 run as this program in
+// (with its digest and signature check), FileMd5 and CopyFileOver run as this program in
 // a mode of its own, so both sides pay the same start. The two sides take
 // turns going first. Each run prints a line "<name> (runs)", then the median
 // of each a line "<name>". BENCH_RUNS (3) sets the number of pairs.
 //   update_bench [MiB ...]   (default: 10 100)
-//   update_bench --download <address> <root>  |  --md5 <file>   (one run, for the above)
+//   update_bench --download <address> <root>  |  --md5 <file>  |  --copy <file> <target>   (one run, for the above)
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "config/places.h"
+#include "platform/file_copy.h"
 #include "platform/file_md5.h"
 #include "update/update_module.h"
 
@@ -107,6 +108,7 @@ void Print(const char* what, const Run& run, double mib) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--download") return Download(argv[2], argv[3]) ? 0 : 1;
   if (argc == 3 && std::string(argv[1]) == "--md5") return qiv::FileMd5(argv[2]).size() == 32 ? 0 : 1;
+  if (argc == 4 && std::string(argv[1]) == "--copy") return qiv::CopyFileOver(argv[2], argv[3]) ? 0 : 1;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {10, 100};
@@ -156,7 +158,7 @@ int main(int argc, char** argv) {
     const std::string url = base.substr(0, base.find_last_not_of("/\n") + 1) + "/update/vaelor-launcher";
 
     std::printf("%d MiB over loopback\n", mib);
-    const fs::path copy = root / "curl-copy";
+    const fs::path copy = root / "curl-copy", cp_copy = root / "cp-copy", our_copy = root / "our-copy";
     struct Side {
       const char* name;
       std::vector<std::string> command;
@@ -166,6 +168,8 @@ int main(int argc, char** argv) {
         {Side{"curl", {"curl", "-s", "-o", copy.string(), url}, {}},
          Side{"update download", {self, "--download", url, root.string()}, {}}},
         {Side{"md5sum", {"md5sum", file.string()}, {}}, Side{"FileMd5", {self, "--md5", file.string()}, {}}},
+        {Side{"cp", {"cp", file.string(), cp_copy.string()}, {}},
+         Side{"CopyFileOver", {self, "--copy", file.string(), our_copy.string()}, {}}},
     };
     for (auto& sides : contests) {
       for (int i = 0; i < pairs; ++i) {

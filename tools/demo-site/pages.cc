@@ -1,5 +1,6 @@
 #include "pages.h"
 
+#include "config/html_escape.h"
 #include "web_text.h"
 
 namespace demo_site {
@@ -175,18 +176,18 @@ std::string SignInPage(const SignInView& view) {
   html += kSignInPath;
   html += R"(" autocomplete="on">
 <input type="hidden" name="filename" value=")";
-  html += HtmlEscape(view.filename);
+  html += qiv::HtmlEscaped(view.filename);
   html += R"(">
 <label class="field"><span>账号</span><input name="account" maxlength="32" autocomplete="username" value=")";
   // After a failed attempt the account stays and the password is asked again.
-  html += HtmlEscape(view.account);
+  html += qiv::HtmlEscaped(view.account);
   html += R"("></label>
 <label class="field"><span>密码</span><input name="password" type="password" maxlength="64" autocomplete="current-password"></label>
 <div class="row"><label class="check"><input type="checkbox" name="remember" value="1" checked><i></i>记住账号</label><span class="hint">演示账号 demo / 123456</span></div>
 )";
   if (!view.error.empty()) {
     html += R"(<p class="error" role="alert">)";
-    html += HtmlEscape(view.error);
+    html += qiv::HtmlEscaped(view.error);
     html += "</p>\n";
   }
   html += R"(<button class="gold-button" type="submit">登录</button>
@@ -206,7 +207,7 @@ std::string ServersPage(std::string_view account) {
 )";
   html += kLore;
   html += R"(<div class="panel welcome"><p>欢迎回来，<b>)";
-  html += HtmlEscape(account);
+  html += qiv::HtmlEscaped(account);
   html += R"(</b></p><p>王座的烽火仍在燃烧，请选择你要前往的服务器。</p>
 <div class="actions"><a href=")";
   html += kNewsPath;
@@ -218,7 +219,7 @@ std::string ServersPage(std::string_view account) {
 )";
   for (const auto& server : kGameServers) {
     html += R"(<li><a class="realm" target="_top" href=")";
-    html += HtmlEscape(PlayAddress(server.name));
+    html += qiv::HtmlEscaped(PlayAddress(server.name));
     html += R"("><span class="dot )";
     html += server.dot;
     html += R"("></span><span><span class="name">)";
@@ -243,7 +244,7 @@ std::string GamePage(std::string_view account, const GameServer& server) {
 <span class="meta">服务器 <b id="server">)";
   html += server.name;
   html += R"(</b></span><span class="meta">账号 <b id="account">)";
-  html += HtmlEscape(account);
+  html += qiv::HtmlEscaped(account);
   html += R"(</b></span>
 <nav><a id="news" href=")";
   html += kNewsPath;
@@ -259,7 +260,7 @@ std::string GamePage(std::string_view account, const GameServer& server) {
   // The server is changed in the launcher, whose title strip shows it.
   html += R"(" alt="">
 <p class="who">勇士 <b>)";
-  html += HtmlEscape(account);
+  html += qiv::HtmlEscaped(account);
   html += R"(</b> · )";
   html += server.name;
   html += R"(</p><p class="score">灵火 <b id="score">0</b></p>
@@ -313,7 +314,7 @@ std::string TopUpPage(std::string_view account) {
   if (account.empty()) {
     html += "请先登录后再进行充值。";
   } else {
-    html += "账号 " + HtmlEscape(account) + "：演示站点不提供充值服务。";
+    html += "账号 " + qiv::HtmlEscaped(account) + "：演示站点不提供充值服务。";
   }
   html += R"(</p>
 <a class="gold-button" href=")";

@@ -23,8 +23,6 @@ std::optional<FieldMap> ParseFormText(std::string_view text);
 // The Cookie header's "a=1; b=2" pairs; malformed pairs are skipped.
 FieldMap ParseCookieHeader(std::string_view header);
 
-std::string HtmlEscape(std::string_view text);
-
 bool IsWellFormedUtf8(std::string_view text);
 
 // True when text holds a control character (below 0x20, or 0x7F).
