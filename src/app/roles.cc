@@ -77,12 +77,15 @@ int ProcessRoles::RunLauncher() {
   };
   // Sign-in comes first. The login window also installs or repairs the
   // launcher before it shows, and runs the self-update at its first page.
-  hooks.run_login = [host_starter] {
+  hooks.settings_file = places_.settings_file;
+  hooks.run_login = [host_starter, places = places_] {
     LoginOptions options;
+    options.settings_file = places.settings_file;
+    options.install = [places] { LoginOptions::InstallForCurrentUser(places); };
     // The game host gets ready while the player signs in; not before the
     // page shows, so that it takes nothing from the login's own start.
     options.page_shown = [host_starter] { host_starter->StartEarly(); };
-    options.run_update = [](const UpdateProgress& progress) { RunUpdate(progress); };
+    options.run_update = [places](const UpdateProgress& progress) { RunUpdate(places, progress); };
     CKestrelLogin login(std::move(options));
     login.DoModal();
     return login.GetGameUrl();

@@ -1,6 +1,5 @@
 #include "frame/frame_hotkeys.h"
 
-#include "config/places.h"
 #include "config/settings.h"
 #include "frame/key_names.h"
 #include "platform/global_hotkeys.h"
@@ -21,9 +20,8 @@ void RegisterOne(GlobalHotkeys& hotkeys, const Settings& settings, int id, const
 
 }  // namespace
 
-void RegisterFrameHotkeys(GlobalHotkeys& hotkeys, const std::string& last_boss_key_text,
+void RegisterFrameHotkeys(GlobalHotkeys& hotkeys, const Settings& settings, const std::string& last_boss_key_text,
                           const std::string& last_fullscreen_key_text) {
-  const Settings settings(MakePlaces(CurrentPlaceRoots()).settings_file);  // places: until the floors
   // The descriptions are what a desktop shows when it asks the user about the keys.
   RegisterOne(hotkeys, settings, kBossHotkeyId, "screentoggle", "老板键：隐藏/显示游戏窗口", last_boss_key_text);
   RegisterOne(hotkeys, settings, kFullscreenHotkeyId, "fullscreen", "全屏/取消全屏", last_fullscreen_key_text);

@@ -15,6 +15,7 @@
 
 #include "config/product_strings.h"
 #include "frame/frame_actions.h"
+#include "config/settings.h"
 #include "frame/frame_hotkeys.h"
 #include "frame/host_notice.h"
 #include "frame/host_restarts.h"
@@ -495,7 +496,7 @@ void CKestrel_Q7Dlg::Impl::RefreshGame() {
 
 void CKestrel_Q7Dlg::Impl::RegisterHotkeys() {
   hotkeys_ = std::make_unique<GlobalHotkeys>([this](int id) { OnHotkey(id); });
-  RegisterFrameHotkeys(*hotkeys_, last_boss_key_text_, last_fullscreen_key_text_);
+  RegisterFrameHotkeys(*hotkeys_, Settings(hooks_.settings_file), last_boss_key_text_, last_fullscreen_key_text_);
 }
 
 void CKestrel_Q7Dlg::Impl::Apply(FrameEvent event) {

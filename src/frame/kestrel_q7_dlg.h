@@ -29,6 +29,8 @@ struct FrameHooks {
   // Starts a new launcher process (server choice). Empty: a new process of
   // this executable with no arguments.
   std::function<void()> start_new_launcher;
+  // The settings file the hotkeys are read from; empty: the default keys.
+  std::string settings_file;
 };
 
 // The launcher's main window: a captionless frame with a self-drawn title

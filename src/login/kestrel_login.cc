@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 
+#include "config/settings.h"
 #include "config/install.h"
 #include "config/install_run.h"
 #include "config/product_strings.h"
@@ -38,7 +39,7 @@ constexpr double kVersionHeight = 18;
 
 }  // namespace
 
-void LoginOptions::InstallForCurrentUser() {
+void LoginOptions::InstallForCurrentUser(const Places& places) {
   InstallPayload payload{LoadResource(kDefaultsArchiveResource), {}};
   for (const int size : IconSizes(kLauncherIconId)) {
     if (auto png = LoadResource(IconPathForId(kLauncherIconId, size))) payload.launcher_icons.emplace_back(size, *png);
@@ -47,8 +48,7 @@ void LoginOptions::InstallForCurrentUser() {
   // them. The rest (entries, icons, the self-copy with its syncs) would hold
   // up the page, so it goes to the worker, which starts once the page has
   // loaded and which the exit and a hand-over wait for.
-  // places: until the floors
-  auto installation = std::make_shared<Installation>(MakePlaces(CurrentPlaceRoots()), std::move(payload));
+  auto installation = std::make_shared<Installation>(places, std::move(payload));
   installation->Prepare();
   StartInstallWorker(
       [installation] {
@@ -94,7 +94,7 @@ void CKestrelLogin::InitDialog() {
   // The sign-in page starts loading next; the artwork is decoded and
   // drawn while the network answers.
   const std::string entry = options_.entry_page.empty() ? LoadProductString(kIdsLoginUrl) : options_.entry_page;
-  login_form_ = std::make_unique<CLoginPopupDlg>(entry, options_.run_update);
+  login_form_ = std::make_unique<CLoginPopupDlg>(entry, options_.run_update, Settings(options_.settings_file));
   login_form_->signal_minimise_requested().connect([this] { iconify(); });
   login_form_->signal_signed_in().connect(sigc::mem_fun(*this, &CKestrelLogin::OnSignedIn));
   if (options_.page_shown) login_form_->web_form()->signal_page_shown().connect(options_.page_shown);

@@ -14,21 +14,25 @@
 namespace qiv {
 
 class CLoginPopupDlg;
+struct Places;
 
 struct LoginOptions {
   // The operator's client entry page; empty for the configured one.
   std::string entry_page;
+  // The settings file the form reads the remembered account from.
+  std::string settings_file;
   // The installation, run before the sign-in page starts and the window
   // shows; it may leave the rest of its work to the installation's worker.
-  std::function<void()> install = [] { InstallForCurrentUser(); };
+  // Empty: none.
+  std::function<void()> install;
   // The self-update, run on a worker thread once per sign-in form at its
   // first loaded page. It may end the process. Empty: no update.
   UpdateRunner run_update;
   // Runs once on the main loop when the sign-in page first shows.
   std::function<void()> page_shown;
 
-  // Installs or repairs the launcher for the user running it.
-  static void InstallForCurrentUser();
+  // Installs or repairs the launcher at places for the user running it.
+  static void InstallForCurrentUser(const Places& places);
 };
 
 // The sign-in window: the login artwork as a shaped window that the player

@@ -85,9 +85,9 @@ void WebFormLogin::OnNavigating(std::string url, bool* cancel) {
   play_address_.emit(url);
 }
 
-CLoginPopupDlg::CLoginPopupDlg(std::string entry_page, UpdateRunner run_update) {
+CLoginPopupDlg::CLoginPopupDlg(std::string entry_page, UpdateRunner run_update, const Settings& settings) {
   set_size_request(kWidth, kHeight);
-  saved_account_ = ReadSavedAccount();
+  saved_account_ = ReadSavedAccount(settings);
 
   // In the page's place, which stays empty until the update has let the
   // login go on: centred, below the artwork's waiting notice.

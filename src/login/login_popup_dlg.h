@@ -79,7 +79,8 @@ class CLoginPopupDlg : public Gtk::Fixed {
 
   // entry_page: the operator's client entry page. run_update: the self-update
   // (may be empty).
-  CLoginPopupDlg(std::string entry_page, UpdateRunner run_update);
+  // settings: where the remembered account is read from.
+  CLoginPopupDlg(std::string entry_page, UpdateRunner run_update, const Settings& settings);
   ~CLoginPopupDlg() override;
   CLoginPopupDlg(const CLoginPopupDlg&) = delete;
   CLoginPopupDlg& operator=(const CLoginPopupDlg&) = delete;

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "config/places.h"
 #include "config/settings.h"
 #include "config/utf8.h"
 
@@ -86,8 +85,7 @@ std::string DecodeSavedText(std::string_view stored) {
 
 std::string NormaliseSwitch(std::string_view value) { return value == "0" ? "0" : "1"; }
 
-SavedAccount ReadSavedAccount() {
-  const Settings settings(MakePlaces(CurrentPlaceRoots()).settings_file);  // places: until the floors
+SavedAccount ReadSavedAccount(const Settings& settings) {
   SavedAccount saved;
   if (std::string code = settings.Read("Info", "code", ""); !code.empty()) saved.code = DecodeSavedText(code);
   if (std::string pwd = settings.Read("Info", "pwd", ""); !pwd.empty()) saved.pwd = DecodeSavedText(pwd);

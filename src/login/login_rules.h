@@ -8,6 +8,8 @@
 
 namespace qiv {
 
+class Settings;
+
 // The entry page of the operator's web login (which carries a query part)
 // with "&filename=" and the executable's file name appended.
 std::string LoginPageAddress(std::string_view entry_page, std::string_view executable_name);
@@ -38,7 +40,7 @@ struct SavedAccount {
   std::string rem = "1";
   std::string autologin = "0";
 };
-SavedAccount ReadSavedAccount();
+SavedAccount ReadSavedAccount(const Settings& settings);
 
 // What the sign-in form does with a key press (X keysyms).
 enum class FormKey {

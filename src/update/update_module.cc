@@ -346,8 +346,4 @@ void RunUpdate(const Places& places, const UpdateProgress& progress) {
   if (module.CheckVersion(base, query, version)) module.DownloadUpdate(module.download_address());
 }
 
-void RunUpdate(const UpdateProgress& progress) {
-  RunUpdate(MakePlaces(CurrentPlaceRoots()), progress);  // places: until the floors
-}
-
 }  // namespace qiv

@@ -118,7 +118,5 @@ class CUpdateModule {
 // this installation, the query and, for an offered build, the download and the
 // hand-over (which does not return).
 void RunUpdate(const Places& places, const UpdateProgress& progress = {});
-// The same for the places of this process's session.
-void RunUpdate(const UpdateProgress& progress = {});
 
 }  // namespace qiv

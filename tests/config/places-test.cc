@@ -39,10 +39,8 @@ TEST(PlacesTest, TheSessionsPlacesAreTheOnesAlwaysUsed) {
   ExpectFields({
       {"app_data", places.app_data, AppDataFolder()},
       {"app_data", places.app_data, data_home},
-      {"data", places.data, GetDataFolder()},
       {"data", places.data, data},
       {"res", places.res, data + "res"},
-      {"settings_file", places.settings_file, SettingsPath()},
       {"settings_file", places.settings_file, data + "res//systemset.ini"},
       {"update_log", places.update_log, data + "res/update.log"},
       {"defaults_leftover", places.defaults_leftover, data + "res/data.zip"},
@@ -53,7 +51,6 @@ TEST(PlacesTest, TheSessionsPlacesAreTheOnesAlwaysUsed) {
       {"installed_executable", places.installed_executable, data + "places-test"},
       {"web_data", places.web_data, data + "web/"},
       {"host_web_data", places.host_web_data, data + "host-web/"},
-      {"web_caches", places.web_caches, GetInternetCacheFolder()},
       {"web_caches", places.web_caches, cache_home + "/qiv/jorv/"},
       {"web_cache", places.web_cache, cache_home + "/qiv/jorv/launcher/"},
       {"host_web_cache", places.host_web_cache, cache_home + "/qiv/jorv/game-host/"},

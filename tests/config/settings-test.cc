@@ -47,10 +47,6 @@ TEST_F(SettingsTest, WritesAndReadsThroughTheDataFolder) {
   EXPECT_TRUE(fs::exists(places_.data + "res/systemset.ini"));
   EXPECT_TRUE(settings_.Write("Setting", "screentoggle", "Ctrl+F9x"));
   EXPECT_EQ(settings_.ReadNumber("Setting", "screentoggle", "0"), 0);
-  // The old free functions read and write the same file while they remain.
-  EXPECT_EQ(ReadSetting("Setting", "screentoggle", ""), "Ctrl+F9x");
-  EXPECT_TRUE(WriteSetting("Setting", "screentoggle", "F9"));
-  EXPECT_EQ(settings_.Read("Setting", "screentoggle", ""), "F9");
 }
 
 TEST(ProductStringsTest, TableValues) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "support/places.h"
 #include "frame/kestrel_q7_dlg.h"
 #include "frame_test_support.h"
 #include "platform/x11_windows.h"
@@ -41,9 +42,10 @@ using test::AnswerNextBox;
 using test::RequestWindowManagerClose;
 
 void WriteHotkeySettings(const std::string& boss, const std::string& fullscreen) {
-  std::filesystem::create_directories(GetDataFolder() + "res");
-  ASSERT_TRUE(WriteSetting("Setting", "screentoggle", boss));
-  ASSERT_TRUE(WriteSetting("Setting", "fullscreen", fullscreen));
+  const Settings settings(test::HomePlaces().settings_file);
+  std::filesystem::create_directories(test::HomePlaces().res);
+  ASSERT_TRUE(settings.Write("Setting", "screentoggle", boss));
+  ASSERT_TRUE(settings.Write("Setting", "fullscreen", fullscreen));
 }
 
 bool IsActive(Gtk::Window& window) {
@@ -60,6 +62,7 @@ class FrameCommandsTest : public testing::Test {
   FrameHooks Hooks(bool with_host) {
     FrameHooks hooks;
     hooks.run_login = [] { return std::string(kGameUrl); };
+    hooks.settings_file = test::HomePlaces().settings_file;
     if (with_host) {
       hooks.start_game_host = [this](WindowId frame, const std::string& url, std::function<void()>) {
         game_url_seen_ = url;

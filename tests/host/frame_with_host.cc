@@ -23,6 +23,7 @@
 #include <gdk/gdkx.h>
 
 #include "config/settings.h"
+#include "support/places.h"
 #include "frame/cache_cleaner.h"
 #include "frame/host_notice.h"
 #include "frame/kestrel_q7_dlg.h"
@@ -104,11 +105,14 @@ int main(int argc, char** argv) {
     return 3;
   }
 
-  g_mkdir_with_parents((qiv::GetDataFolder() + "res").c_str(), 0700);
-  qiv::WriteSetting("Setting", "screentoggle", "F10");
-  qiv::WriteSetting("Setting", "fullscreen", "F11");
+  const qiv::Places places = qiv::test::HomePlaces();
+  g_mkdir_with_parents(places.res.c_str(), 0700);
+  const qiv::Settings settings(places.settings_file);
+  settings.Write("Setting", "screentoggle", "F10");
+  settings.Write("Setting", "fullscreen", "F11");
 
   qiv::FrameHooks hooks;
+  hooks.settings_file = places.settings_file;
   hooks.run_login = [game_url] { return game_url; };
   auto starter = std::make_shared<qiv::GameHostStarter>(program);
   hooks.start_game_host = [starter](qiv::WindowId frame, const std::string& url, std::function<void()> ended) {
@@ -117,8 +121,8 @@ int main(int argc, char** argv) {
     starter->Start(frame, url, std::move(ended));
     qiv::WebContext::Release();
   };
-  hooks.clean_cache = [](qiv::WindowId host, std::function<void()> cleaned) {
-    qiv::StartCacheCleaner(host, qiv::GetInternetCacheFolder(), std::move(cleaned));
+  hooks.clean_cache = [caches = places.web_caches](qiv::WindowId host, std::function<void()> cleaned) {
+    qiv::StartCacheCleaner(host, caches, std::move(cleaned));
   };
   qiv::CKestrel_Q7Dlg frame(std::move(hooks));
   Glib::signal_timeout().connect(

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/settings.h"
+#include "support/places.h"
 #include "login/login_rules.h"
 
 namespace {
@@ -80,18 +81,19 @@ TEST(LoginRulesTest, SwitchesAreZeroOrOne) {
 
 TEST(LoginRulesTest, SavedAccountFromTheSettingsFile) {
   // No settings file: the defaults.
-  qiv::SavedAccount none = qiv::ReadSavedAccount();
+  const qiv::Settings settings(qiv::test::HomePlaces().settings_file);
+  qiv::SavedAccount none = qiv::ReadSavedAccount(settings);
   EXPECT_EQ(none.code, "");
   EXPECT_EQ(none.pwd, "");
   EXPECT_EQ(none.rem, "1");
   EXPECT_EQ(none.autologin, "0");
 
-  std::filesystem::create_directories(qiv::GetDataFolder() + "res");
-  ASSERT_TRUE(qiv::WriteSetting("Info", "code", "546p5a625LiA"));
-  ASSERT_TRUE(qiv::WriteSetting("Info", "pwd", "ODg4ODg4"));
-  ASSERT_TRUE(qiv::WriteSetting("Info", "rem", "0"));
-  ASSERT_TRUE(qiv::WriteSetting("Setting", "autologin", "yes"));
-  qiv::SavedAccount saved = qiv::ReadSavedAccount();
+  std::filesystem::create_directories(qiv::test::HomePlaces().res);
+  ASSERT_TRUE(settings.Write("Info", "code", "546p5a625LiA"));
+  ASSERT_TRUE(settings.Write("Info", "pwd", "ODg4ODg4"));
+  ASSERT_TRUE(settings.Write("Info", "rem", "0"));
+  ASSERT_TRUE(settings.Write("Setting", "autologin", "yes"));
+  qiv::SavedAccount saved = qiv::ReadSavedAccount(settings);
   EXPECT_EQ(saved.code, "玩家一");
   EXPECT_EQ(saved.pwd, "888888");
   EXPECT_EQ(saved.rem, "0");
