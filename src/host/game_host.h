@@ -12,12 +12,13 @@ namespace qiv {
 
 // Launcher side: starts the game hosts of one frame, the first one and any
 // that replaces a host that ended. The first start reads the launcher's
-// cookies of the cookie address (from the main loop, where the web context
-// lives, without waiting for them) and keeps that text in memory only: the launcher lets its web
-// context go once the first host has the session, and a host started again
-// later must hold the same session. An early host, started while the login
-// shows, becomes the first host when it is ready by then; otherwise the
-// command line's start takes its place. Main thread only.
+// cookies of the cookie address (on the main thread, where the web context
+// lives, without waiting in a loop for them) and keeps that text in memory
+// only: the launcher lets its web context go once the first host has the
+// session, and a host started again later must hold the same session. An
+// early host, started while the login shows, becomes the first host when it
+// is ready by then; otherwise the command line's start takes its place. Main
+// thread only.
 class GameHostStarter {
  public:
   explicit GameHostStarter(std::string program);

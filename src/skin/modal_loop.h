@@ -11,9 +11,9 @@ namespace qiv {
 
 // The modal run of one window: a nested main loop that lasts until End gives
 // the result. An End that comes first, from the window's own initialisation,
-// makes the run return at once. The process's only nested loop: the runs
-// without a window serve start-up steps that must be over before the next
-// one, and a process whose window someone else shows.
+// makes the run return at once. The runs without a window serve a start-up
+// step that must be over before the next one begins, and a process whose
+// only window is shown inside another's. No other code runs a loop of its own.
 class ModalLoop {
  public:
   ModalLoop() = default;
