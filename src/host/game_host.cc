@@ -1,7 +1,6 @@
 #include "host/game_host.h"
 
 #include <glib.h>
-#include <glibmm/main.h>
 #include <gdk/gdk.h>
 
 #include <cstdint>
@@ -14,7 +13,9 @@
 #include "host/game_wnd_dlg.h"
 #include "platform/debug_log.h"
 #include "platform/folders.h"
+#include "platform/main_loop.h"
 #include "platform/process.h"
+#include "skin/modal_loop.h"
 #include "web/web_context.h"
 
 namespace qiv {
@@ -34,7 +35,18 @@ struct GameHostStarter::Early {
   std::function<void()> ended;
 };
 
+// A Start that waits for the cookie text.
+struct GameHostStarter::Request {
+  WindowId frame_window;
+  std::string game_url;
+  std::function<void()> ended;
+};
+
 namespace {
+
+// The handed-over cookies are in the store before the role's first page
+// loads: bounded by the read's own limit and as long again for the writes.
+constexpr auto kCookieImportLimit = std::chrono::seconds(10);
 
 // What a child watch or a failed start hands to the main loop.
 struct HostEnd {
@@ -43,20 +55,23 @@ struct HostEnd {
   std::function<void()> ended;
 };
 
-void RunHostEnd(std::unique_ptr<HostEnd> end) {
+void RunHostEnd(const HostEnd& end) {
   {
-    std::lock_guard lock(end->running->mutex);
-    if (end->running->pid == end->pid) end->running->pid = 0;
+    std::lock_guard lock(end.running->mutex);
+    if (end.running->pid == end.pid) end.running->pid = 0;
   }
-  if (end->ended) end->ended();
+  if (end.ended) end.ended();
 }
 
 }  // namespace
 
 GameHostStarter::GameHostStarter(std::string program)
-    : program_(std::move(program)), running_(std::make_shared<Running>()) {}
+    : program_(std::move(program)),
+      running_(std::make_shared<Running>()),
+      self_(std::make_shared<GameHostStarter*>(this)) {}
 
 GameHostStarter::~GameHostStarter() {
+  *self_ = nullptr;
   EndEarly();
   anchor_messages_.reset();
   if (anchor_) gdk_window_destroy(anchor_);
@@ -91,7 +106,7 @@ void GameHostStarter::StartEarly() {
         Early& early = **held;
         early.pid = 0;
         early.window = 0;
-        if (early.handed) RunHostEnd(std::make_unique<HostEnd>(HostEnd{early.running, child, early.ended}));
+        if (early.handed) RunHostEnd(HostEnd{early.running, child, early.ended});
       },
       new std::shared_ptr<Early>(early_));
 }
@@ -128,28 +143,41 @@ void GameHostStarter::EndEarly() {
 
 void GameHostStarter::Start(WindowId frame_window, const std::string& game_url, std::function<void()> ended) {
   DebugMark("game-host-start");
-  if (!cookie_text_) cookie_text_ = WebContext::Default().CookieText(CookieUrl());
+  Request request{frame_window, game_url, std::move(ended)};
+  if (cookie_text_) {
+    Launch(std::move(request));
+    return;
+  }
+  // The text is read once, without holding the frame in a loop while it is
+  // built. A Start meanwhile takes the place of the one that waits.
+  const bool reading = waiting_ != nullptr;
+  waiting_ = std::make_unique<Request>(std::move(request));
+  if (reading) return;
+  WebContext::Default().CookieTextThen(CookieUrl(), [self = self_](std::string text) {
+    GameHostStarter* starter = *self;
+    if (!starter) return;
+    starter->cookie_text_ = std::move(text);
+    const std::unique_ptr<Request> request = std::move(starter->waiting_);
+    starter->Launch(std::move(*request));
+  });
+}
+
+void GameHostStarter::Launch(Request request) {
   {
     std::lock_guard lock(running_->mutex);
     if (running_->pid > 0) EndProcess(running_->pid);
   }
-  if (HandOverToEarly(frame_window, game_url, ended)) return;
+  if (HandOverToEarly(request.frame_window, request.game_url, request.ended)) return;
   GameHostStart start;
   start.program = program_;
-  start.frame_window = static_cast<std::int32_t>(frame_window);
-  start.game_url = game_url;
+  start.frame_window = static_cast<std::int32_t>(request.frame_window);
+  start.game_url = request.game_url;
   start.cookie_text = *cookie_text_;
-  auto end = std::make_unique<HostEnd>(HostEnd{running_, -1, std::move(ended)});
-  std::thread([start = std::move(start), end = std::move(end)]() mutable {
+  auto end = std::make_shared<HostEnd>(HostEnd{running_, -1, std::move(request.ended)});
+  std::thread([start = std::move(start), end] {
     end->pid = StartGameHost(start);
     if (end->pid <= 0) {
-      g_idle_add_full(
-          G_PRIORITY_DEFAULT,
-          [](gpointer data) -> gboolean {
-            RunHostEnd(std::unique_ptr<HostEnd>(static_cast<HostEnd*>(data)));
-            return G_SOURCE_REMOVE;
-          },
-          end.release(), nullptr);
+      RunOnMainLoop([end] { RunHostEnd(*end); });
       return;
     }
     const int pid = end->pid;
@@ -163,9 +191,9 @@ void GameHostStarter::Start(WindowId frame_window, const std::string& game_url, 
         pid,
         [](GPid child, gint, gpointer data) {
           g_spawn_close_pid(child);
-          RunHostEnd(std::unique_ptr<HostEnd>(static_cast<HostEnd*>(data)));
+          RunHostEnd(*std::unique_ptr<HostEnd>(static_cast<HostEnd*>(data)));
         },
-        end.release());
+        new HostEnd(std::move(*end)));
   }).detach();
 }
 
@@ -175,26 +203,29 @@ void UseGameHostWebData(const std::string& data_folder, const std::string& cache
 
 void ImportCookieText(const std::string& handed_over) {
   if (handed_over.empty()) return;
-  WebContext& web = WebContext::Default();
+  // Shared with the answers, which may come after the wait has given up.
+  auto importing = std::make_shared<ModalLoop>();
   const std::string url = CookieUrl();
-  for (const std::string& piece : CookiePiecesToSet(handed_over, web.CookieText(url))) web.SetCookie(url, piece);
+  WebContext::Default().CookieTextThen(url, [importing, url, handed_over](std::string kept) {
+    WebContext::Default().SetCookiesThen(url, CookiePiecesToSet(handed_over, kept),
+                                         [importing] { importing->End(0); });
+  });
+  importing->RunFor(kCookieImportLimit);
 }
 
 int RunEarlyGameHostWindow(const HostParams& params) {
-  const auto loop = Glib::MainLoop::create();
-  CGameWndDlg dialog(0, std::string(), [loop] { loop->quit(); });
+  ModalLoop run;
+  CGameWndDlg dialog(0, std::string(), [&run] { run.End(0); });
   dialog.WaitForSignIn(static_cast<WindowId>(static_cast<std::uint32_t>(params.frame_window)));
-  loop->run();
-  return 0;
+  return run.Run();
 }
 
 int RunGameHostWindow(const HostParams& params) {
-  const auto loop = Glib::MainLoop::create();
+  ModalLoop run;
   CGameWndDlg dialog(static_cast<WindowId>(static_cast<std::uint32_t>(params.frame_window)), params.game_url,
-                     [loop] { loop->quit(); });
+                     [&run] { run.End(0); });
   dialog.OnInitDialog();
-  loop->run();
-  return 0;
+  return run.Run();
 }
 
 }  // namespace qiv

@@ -34,28 +34,25 @@ document.addEventListener('click', function (event) {
 }  // namespace
 
 SDocEvtHandler::SDocEvtHandler(WebKitWebView* view)
-    : manager_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view)))) {
-  WebKitUserScript* script = webkit_user_script_new(kClickScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager_, script);
-  webkit_user_script_unref(script);
-  handler_ = g_signal_connect(manager_, "script-message-received::qivClick", G_CALLBACK(OnClickMessage), this);
-  webkit_user_content_manager_register_script_message_handler(manager_, kClickHandlerName);
+    : manager_(KeepRef(webkit_web_view_get_user_content_manager(view))) {
+  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
+      kClickScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager_.get(), script);
+  handler_ = g_signal_connect(manager_.get(), "script-message-received::qivClick", G_CALLBACK(OnClickMessage), this);
+  webkit_user_content_manager_register_script_message_handler(manager_.get(), kClickHandlerName);
 }
 
 SDocEvtHandler::~SDocEvtHandler() {
-  g_signal_handler_disconnect(manager_, handler_);
-  webkit_user_content_manager_unregister_script_message_handler(manager_, kClickHandlerName);
-  webkit_user_content_manager_remove_all_scripts(manager_);
-  g_object_unref(manager_);
+  g_signal_handler_disconnect(manager_.get(), handler_);
+  webkit_user_content_manager_unregister_script_message_handler(manager_.get(), kClickHandlerName);
+  webkit_user_content_manager_remove_all_scripts(manager_.get());
 }
 
 void SDocEvtHandler::OnClickMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
-  gchar* href = jsc_value_to_string(value);
+  g_autofree gchar* href = jsc_value_to_string(value);
   g_debug("单击事件:%s", href);
-  g_free(href);
 }
 
 CMyHtmlView::CMyHtmlView(Gtk::Fixed* host) : host_(host), events_(std::make_unique<SDocEvtHandler>(web_view())) {

@@ -23,7 +23,7 @@ class SDocEvtHandler {
 
  private:
   static void OnClickMessage(WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer self);
-  WebKitUserContentManager* manager_;
+  GObjectPtr<WebKitUserContentManager> manager_;
   gulong handler_ = 0;
 };
 

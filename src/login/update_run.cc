@@ -1,9 +1,9 @@
 #include "login/update_run.h"
 
-#include <glib.h>
-
 #include <mutex>
 #include <thread>
+
+#include "platform/main_loop.h"
 
 namespace qiv {
 
@@ -17,29 +17,6 @@ struct UpdateRun::Shared {
   std::function<void(std::uint64_t, std::uint64_t)> on_progress;
   std::function<void()> on_done;
 };
-
-namespace {
-
-using SharedPtr = std::shared_ptr<UpdateRun::Shared>;
-
-// Runs fn on the main loop with the shared state kept alive until then.
-template <typename Fn>
-void OnMainLoop(const SharedPtr& shared, Fn fn) {
-  struct Call {
-    SharedPtr shared;
-    Fn fn;
-  };
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        auto* call = static_cast<Call*>(data);
-        call->fn(*call->shared);
-        return G_SOURCE_REMOVE;
-      },
-      new Call{shared, std::move(fn)}, [](gpointer data) { delete static_cast<Call*>(data); });
-}
-
-}  // namespace
 
 UpdateRun::UpdateRun(const UpdateRunner& runner, std::function<void(std::uint64_t, std::uint64_t)> on_progress,
                      std::function<void()> on_done)
@@ -55,20 +32,21 @@ UpdateRun::UpdateRun(const UpdateRunner& runner, std::function<void(std::uint64_
       shared->total = total;
       if (shared->progress_queued) return;
       shared->progress_queued = true;
-      OnMainLoop(shared, [](Shared& s) {
+      // The shared state lives until the main loop has run the report.
+      RunOnMainLoop([shared] {
         std::uint64_t bytes = 0, total = 0;
         {
-          std::lock_guard lock(s.mutex);
-          s.progress_queued = false;
-          bytes = s.bytes;
-          total = s.total;
+          std::lock_guard lock(shared->mutex);
+          shared->progress_queued = false;
+          bytes = shared->bytes;
+          total = shared->total;
         }
-        if (s.alive && s.running && s.on_progress) s.on_progress(bytes, total);
+        if (shared->alive && shared->running && shared->on_progress) shared->on_progress(bytes, total);
       });
     });
-    OnMainLoop(shared, [](Shared& s) {
-      s.running = false;
-      if (s.alive && s.on_done) s.on_done();
+    RunOnMainLoop([shared] {
+      shared->running = false;
+      if (shared->alive && shared->on_done) shared->on_done();
     });
   }).detach();
 }

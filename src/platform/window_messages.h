@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "platform/gobject_ptr.h"
+
 namespace qiv {
 
 // Messages between the frame and the game host travel as X ClientMessage
@@ -43,6 +45,12 @@ inline constexpr int kSendTimeoutMs = 2000;
 bool SendWindowMessage(WindowId target, long message, long wparam, long lparam,
                        int timeout_ms = kSendTimeoutMs);
 
+// Delivers the message and returns at once; done runs on the main loop, never
+// before returning, with whether the receiver acknowledged it within
+// timeout_ms (false soon for a window that does not exist). Main thread only.
+void SendWindowMessageThen(WindowId target, long message, long wparam, long lparam, int timeout_ms,
+                           std::function<void(bool acknowledged)> done);
+
 // Delivers the message without waiting. True when it went out.
 bool PostWindowMessage(WindowId target, long message, long wparam, long lparam);
 
@@ -71,7 +79,7 @@ class WindowMessageReceiver {
 
  private:
   static GdkFilterReturn Filter(GdkXEvent* xevent, GdkEvent* event, gpointer data);
-  GdkWindow* window_;
+  GObjectPtr<GdkWindow> window_;
   Handler handler_;
   unsigned long message_atom_;
   unsigned long ack_atom_;

@@ -13,13 +13,36 @@ int ModalLoop::Run(Gtk::Window& window) {
     window.present();
   }
   // Showing may already have brought the answer.
-  if (!ended_) {
-    loop_ = Glib::MainLoop::create();
-    loop_->run();
-    loop_.reset();
-  }
+  Spin(std::nullopt);
   window.hide();
   return result_;
+}
+
+int ModalLoop::Run() {
+  Spin(std::nullopt);
+  return result_;
+}
+
+int ModalLoop::RunFor(std::chrono::milliseconds limit) {
+  Spin(limit);
+  return result_;
+}
+
+void ModalLoop::Spin(std::optional<std::chrono::milliseconds> limit) {
+  if (ended_) return;
+  loop_ = Glib::MainLoop::create();
+  sigc::connection timer;
+  if (limit) {
+    timer = Glib::signal_timeout().connect(
+        [loop = loop_] {
+          loop->quit();
+          return false;
+        },
+        static_cast<unsigned>(limit->count()));
+  }
+  loop_->run();
+  timer.disconnect();
+  loop_.reset();
 }
 
 void ModalLoop::End(int result) {

@@ -1,5 +1,11 @@
 #include "web/first_frame.h"
 
+#include <glibmm/main.h>
+
+#include <memory>
+
+#include "platform/gobject_ptr.h"
+
 namespace qiv {
 namespace {
 
@@ -13,33 +19,27 @@ requestAnimationFrame(function () {
 });
 )";
 
+// The script and its message handler, kept on the view until the first frame.
 struct Waiting {
-  WebKitUserContentManager* manager;
-  WebKitUserScript* script;
-  gulong handler;
+  GObjectPtr<WebKitUserContentManager> manager;
+  std::unique_ptr<WebKitUserScript, decltype(&webkit_user_script_unref)> script;
+  gulong handler = 0;
+
+  ~Waiting() {
+    g_signal_handler_disconnect(manager.get(), handler);
+    webkit_user_content_manager_unregister_script_message_handler(manager.get(), kHandlerName);
+    webkit_user_content_manager_remove_script(manager.get(), script.get());
+  }
 };
 
-void Release(gpointer data) {
-  auto* waiting = static_cast<Waiting*>(data);
-  g_signal_handler_disconnect(waiting->manager, waiting->handler);
-  webkit_user_content_manager_unregister_script_message_handler(waiting->manager, kHandlerName);
-  webkit_user_content_manager_remove_script(waiting->manager, waiting->script);
-  webkit_user_script_unref(waiting->script);
-  g_object_unref(waiting->manager);
-  delete waiting;
-}
-
-void OnFirstFrame(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer view) {
+void OnFirstFrame(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data) {
+  auto* view = WEBKIT_WEB_VIEW(data);
   const GdkRGBA white{1, 1, 1, 1};
-  webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &white);
+  webkit_web_view_set_background_color(view, &white);
   // Let go after this signal has run its course.
-  g_object_ref(view);
-  g_idle_add_once(
-      [](gpointer view) {
-        g_object_set_data(G_OBJECT(view), kStateKey, nullptr);
-        g_object_unref(view);
-      },
-      view);
+  Glib::signal_idle().connect_once([held = std::shared_ptr<WebKitWebView>(KeepRef(view))] {
+    g_object_set_data(G_OBJECT(held.get()), kStateKey, nullptr);
+  });
 }
 
 }  // namespace
@@ -48,15 +48,16 @@ void PaintUntilFirstFrame(WebKitWebView* view, unsigned rgb) {
   const GdkRGBA colour{((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, 1};
   webkit_web_view_set_background_color(view, &colour);
   if (AwaitsFirstFrame(view)) return;
-  auto* waiting = new Waiting{WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view))),
-                              webkit_user_script_new(kFirstFrameScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
-                              0};
-  webkit_user_content_manager_add_script(waiting->manager, waiting->script);
-  waiting->handler = g_signal_connect(waiting->manager, "script-message-received::qivFirstFrame",
+  auto* waiting = new Waiting{KeepRef(webkit_web_view_get_user_content_manager(view)),
+                              {webkit_user_script_new(kFirstFrameScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
+                               &webkit_user_script_unref}};
+  webkit_user_content_manager_add_script(waiting->manager.get(), waiting->script.get());
+  waiting->handler = g_signal_connect(waiting->manager.get(), "script-message-received::qivFirstFrame",
                                       G_CALLBACK(OnFirstFrame), view);
-  webkit_user_content_manager_register_script_message_handler(waiting->manager, kHandlerName);
-  g_object_set_data_full(G_OBJECT(view), kStateKey, waiting, Release);
+  webkit_user_content_manager_register_script_message_handler(waiting->manager.get(), kHandlerName);
+  g_object_set_data_full(G_OBJECT(view), kStateKey, waiting,
+                         [](gpointer data) { delete static_cast<Waiting*>(data); });
 }
 
 bool AwaitsFirstFrame(WebKitWebView* view) { return g_object_get_data(G_OBJECT(view), kStateKey) != nullptr; }

@@ -15,25 +15,25 @@ bool IsErrorStatus(guint status) { return status >= 500 && status <= 599; }
 }  // namespace
 
 CWebBrowserBase::CWebBrowserBase() {
-  view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(WebContext::Default().context()));
-  g_object_ref_sink(view_);
-  view_widget_ = Glib::wrap(GTK_WIDGET(view_));
+  view_ = AdoptRef(
+      WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(WebContext::Default().context()))));
+  view_widget_ = Glib::wrap(GTK_WIDGET(view_.get()));
 
-  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  WebKitSettings* settings = webkit_web_view_get_settings(view_.get());
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
 
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
-  g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
-  g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
-  g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
-  g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(OnTlsFailed), this);
+  g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+  g_signal_connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
+  g_signal_connect(view_.get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(view_.get(), "load-failed", G_CALLBACK(OnLoadFailed), this);
+  g_signal_connect(view_.get(), "load-failed-with-tls-errors", G_CALLBACK(OnTlsFailed), this);
 
   // The error page's 重试 button, and the network coming back.
-  content_manager_ = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view_)));
+  content_manager_ = KeepRef(webkit_web_view_get_user_content_manager(view_.get()));
   const std::string retry_signal = std::string("script-message-received::") + kRetryMessageHandler;
-  retry_handler_ = g_signal_connect(content_manager_, retry_signal.c_str(), G_CALLBACK(OnRetryMessage), this);
-  webkit_user_content_manager_register_script_message_handler(content_manager_, kRetryMessageHandler);
+  retry_handler_ = g_signal_connect(content_manager_.get(), retry_signal.c_str(), G_CALLBACK(OnRetryMessage), this);
+  webkit_user_content_manager_register_script_message_handler(content_manager_.get(), kRetryMessageHandler);
   network_handler_ =
       g_signal_connect(g_network_monitor_get_default(), "network-changed", G_CALLBACK(OnNetworkChanged), this);
 }
@@ -42,15 +42,13 @@ CWebBrowserBase::~CWebBrowserBase() {
   retry_timer_.disconnect();
   answer_timer_.disconnect();
   g_signal_handler_disconnect(g_network_monitor_get_default(), network_handler_);
-  g_signal_handler_disconnect(content_manager_, retry_handler_);
-  webkit_user_content_manager_unregister_script_message_handler(content_manager_, kRetryMessageHandler);
-  g_object_unref(content_manager_);
-  g_signal_handlers_disconnect_by_data(view_, this);
-  webkit_web_view_stop_loading(view_);
-  if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_))) {
-    gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view_));
+  g_signal_handler_disconnect(content_manager_.get(), retry_handler_);
+  webkit_user_content_manager_unregister_script_message_handler(content_manager_.get(), kRetryMessageHandler);
+  g_signal_handlers_disconnect_by_data(view_.get(), this);
+  webkit_web_view_stop_loading(view_.get());
+  if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_.get()))) {
+    gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view_.get()));
   }
-  g_object_unref(view_);
 }
 
 Gtk::Fixed* CWebBrowserBase::GetHostWindow() { return nullptr; }
@@ -89,7 +87,7 @@ bool CWebBrowserBase::NavigateTo(const std::string& url) {
   retry_timer_.disconnect();
   failed_retries_ = 0;
   error_page_loading_ = false;
-  webkit_web_view_load_uri(view_, url.c_str());
+  webkit_web_view_load_uri(view_.get(), url.c_str());
   return true;
 }
 
@@ -104,7 +102,7 @@ void CWebBrowserBase::LoadFailedAddressAgain() {
   retry_timer_.disconnect();
   error_page_loading_ = false;
   g_debug("trying again: %s", error_url_.c_str());
-  webkit_web_view_load_uri(view_, error_url_.c_str());
+  webkit_web_view_load_uri(view_.get(), error_url_.c_str());
 }
 
 void CWebBrowserBase::EndRetries() {
@@ -123,7 +121,7 @@ void CWebBrowserBase::ShowErrorPage() {
   const std::chrono::seconds delay = RetryDelay(failed_retries_);
   const std::string html = ErrorPageHtml({failure.failure, failure.status, failure.detail, int(delay.count())});
   error_page_loading_ = true;
-  webkit_web_view_load_alternate_html(view_, html.c_str(), failure.url.c_str(), failure.url.c_str());
+  webkit_web_view_load_alternate_html(view_.get(), html.c_str(), failure.url.c_str(), failure.url.c_str());
   g_debug("error page (%s) for %s: %s", LoadFailureName(failure.failure), failure.url.c_str(), failure.detail.c_str());
   retry_timer_ = Glib::signal_timeout().connect(
       [this] {
@@ -250,7 +248,7 @@ void CWebBrowserBase::OnRetryMessage(WebKitUserContentManager*, WebKitJavascript
 // retry already under way is left to finish.
 void CWebBrowserBase::OnNetworkChanged(GNetworkMonitor*, gboolean available, gpointer self) {
   auto* browser = static_cast<CWebBrowserBase*>(self);
-  if (!available || !browser->showing_error_page() || webkit_web_view_is_loading(browser->view_)) return;
+  if (!available || !browser->showing_error_page() || webkit_web_view_is_loading(browser->view_.get())) return;
   browser->failed_retries_ = 0;
   browser->LoadFailedAddressAgain();
 }
@@ -275,7 +273,7 @@ void CWebBrowserBase::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, 
       browser->answer_timer_ = Glib::signal_timeout().connect(
           [browser] {
             browser->answer_timed_out_ = true;
-            webkit_web_view_stop_loading(browser->view_);
+            webkit_web_view_stop_loading(browser->view_.get());
             return false;
           },
           static_cast<unsigned>(browser->answer_limit_.count()));

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/gobject_ptr.h"
 #include "platform/rect.h"
 #include "web/error_page.h"
 
@@ -50,7 +51,7 @@ class CWebBrowserBase {
   // The widget that shows the page and takes its keys, or null.
   Gtk::Widget* FindDocumentWindow() const;
 
-  WebKitWebView* web_view() const { return view_; }
+  WebKitWebView* web_view() const { return view_.get(); }
   const std::string& current_url() const { return current_url_; }
   const Rect& control_rect() const { return control_rect_; }
   bool activated() const { return activated_; }
@@ -104,7 +105,7 @@ class CWebBrowserBase {
   bool activated_ = false;
   std::string current_url_;
   std::string failed_url_;  // of the load under way, when it has failed
-  WebKitWebView* view_ = nullptr;
+  GObjectPtr<WebKitWebView> view_;
   Gtk::Widget* view_widget_ = nullptr;
 
   // The load under way: an error status we turned away, a certificate that
@@ -122,7 +123,7 @@ class CWebBrowserBase {
   bool error_page_loading_ = false;
   int failed_retries_ = 0;
   sigc::connection retry_timer_;
-  WebKitUserContentManager* content_manager_ = nullptr;
+  GObjectPtr<WebKitUserContentManager> content_manager_;
   gulong retry_handler_ = 0;
   gulong network_handler_ = 0;
 };

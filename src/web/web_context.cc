@@ -1,5 +1,6 @@
 #include "web/web_context.h"
 
+#include <glibmm/main.h>
 #include <libsoup/soup.h>
 
 #include <chrono>
@@ -8,61 +9,10 @@
 #include <string>
 
 #include "platform/debug_log.h"
+#include "platform/main_loop.h"
 
 namespace qiv {
 namespace {
-
-constexpr auto kAnswerLimit = std::chrono::seconds(5);
-
-// One asynchronous WebKit call waited for in a nested main loop. The state is
-// shared with the callback, which may come after the wait has given up.
-template <typename Result>
-struct Pending {
-  bool done = false;
-  Result result{};
-  GMainLoop* loop = nullptr;
-
-  void Finish(Result value) {
-    result = std::move(value);
-    done = true;
-    if (loop) g_main_loop_quit(loop);
-  }
-};
-
-template <typename Result>
-bool Wait(const std::shared_ptr<Pending<Result>>& pending) {
-  if (pending->done) return true;
-  pending->loop = g_main_loop_new(nullptr, FALSE);
-  GSource* timer = g_timeout_source_new(
-      static_cast<guint>(std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerLimit).count()));
-  g_source_set_callback(
-      timer,
-      [](gpointer loop) {
-        g_main_loop_quit(static_cast<GMainLoop*>(loop));
-        return G_SOURCE_REMOVE;
-      },
-      pending->loop, nullptr);
-  g_source_attach(timer, nullptr);
-  g_main_loop_run(pending->loop);
-  g_source_destroy(timer);
-  g_source_unref(timer);
-  g_main_loop_unref(pending->loop);
-  pending->loop = nullptr;
-  return pending->done;
-}
-
-template <typename Result>
-gpointer Hold(const std::shared_ptr<Pending<Result>>& pending) {
-  return new std::shared_ptr<Pending<Result>>(pending);
-}
-
-template <typename Result>
-std::shared_ptr<Pending<Result>> Unhold(gpointer data) {
-  auto* held = static_cast<std::shared_ptr<Pending<Result>>*>(data);
-  auto pending = *held;
-  delete held;
-  return pending;
-}
 
 struct Folders {
   std::string data;
@@ -96,18 +46,36 @@ WebContext& WebContext::Default() {
     ChosenFolders().in_use = true;
     instance = new WebContext();
   }
+  instance->released_ = false;
   return *instance;
 }
 
-bool WebContext::Exists() { return Instance() != nullptr; }
+bool WebContext::Exists() { return Instance() != nullptr && !Instance()->released_; }
 
 void WebContext::Release() {
+  if (WebContext* instance = Instance()) {
+    instance->released_ = true;
+    DeleteIfReleased();
+  }
+}
+
+void WebContext::DeleteIfReleased() {
   WebContext*& instance = Instance();
-  if (!instance) return;
-  g_object_unref(instance->context_);
-  g_object_unref(instance->data_manager_);
+  if (!instance || !instance->released_ || instance->awaited_answers_ > 0) return;
   delete instance;
   instance = nullptr;
+}
+
+std::shared_ptr<void> WebContext::AwaitAnswer() {
+  ++awaited_answers_;
+  return std::shared_ptr<void>(nullptr, [](void*) { AnswerArrived(); });
+}
+
+void WebContext::AnswerArrived() {
+  if (--Instance()->awaited_answers_ > 0) return;
+  // Not from inside WebKit's callback: the call still holds WebKit's objects
+  // until the callback has returned.
+  RunOnMainLoop(&WebContext::DeleteIfReleased);
 }
 
 bool WebContext::UseFolders(std::string data_folder, std::string cache_folder) {
@@ -120,10 +88,10 @@ bool WebContext::UseFolders(std::string data_folder, std::string cache_folder) {
 
 WebContext::WebContext()
     : data_folder_(FoldersInUse().data), cache_folder_(ChosenFolders().cache) {
-  data_manager_ = webkit_website_data_manager_new("base-data-directory", data_folder_.c_str(), "base-cache-directory",
-                                                  cache_folder_.c_str(), nullptr);
-  context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
-  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+  data_manager_ = AdoptRef(webkit_website_data_manager_new("base-data-directory", data_folder_.c_str(),
+                                                           "base-cache-directory", cache_folder_.c_str(), nullptr));
+  context_ = AdoptRef(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
+  webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
   WebKitCookieManager* cookies = cookie_manager();
   const std::string cookie_file = data_folder_ + "cookies.sqlite";
   webkit_cookie_manager_set_persistent_storage(cookies, cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
@@ -158,17 +126,40 @@ void WebContext::StartWithoutGpuProbe(const std::function<void()>& start) {
 }
 
 WebKitCookieManager* WebContext::cookie_manager() const {
-  return webkit_website_data_manager_get_cookie_manager(data_manager_);
+  return webkit_website_data_manager_get_cookie_manager(data_manager_.get());
 }
 
-std::string WebContext::CookieText(const std::string& url) {
-  auto pending = std::make_shared<Pending<std::string>>();
+void WebContext::CookieTextThen(const std::string& url, std::function<void(std::string)> done,
+                                std::chrono::milliseconds limit) {
+  // Shared by WebKit's answer and the limit; whichever comes first gives the text.
+  struct Reading {
+    std::shared_ptr<void> awaited;
+    std::function<void(std::string)> done;
+    sigc::connection limit;
+
+    void Finish(std::string text) {
+      if (!done) return;
+      limit.disconnect();
+      const auto give = std::move(done);
+      done = nullptr;
+      give(std::move(text));
+      awaited.reset();
+    }
+  };
+  auto reading = std::make_shared<Reading>(Reading{AwaitAnswer(), std::move(done), {}});
+  reading->limit = Glib::signal_timeout().connect(
+      [reading] {
+        reading->Finish(std::string());
+        return false;
+      },
+      static_cast<unsigned>(limit.count()));
   webkit_cookie_manager_get_cookies(
       cookie_manager(), url.c_str(), nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto pending = Unhold<std::string>(data);
+        const std::unique_ptr<std::shared_ptr<Reading>> reading(static_cast<std::shared_ptr<Reading>*>(data));
         GError* error = nullptr;
-        GList* cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+        g_autolist(SoupCookie) cookies =
+            webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
         DebugFailure("reading the session's cookies", error);
         std::string text;
         for (GList* item = cookies; item; item = item->next) {
@@ -178,12 +169,9 @@ std::string WebContext::CookieText(const std::string& url) {
           text += "=";
           text += soup_cookie_get_value(cookie);
         }
-        g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
-        pending->Finish(std::move(text));
+        (*reading)->Finish(std::move(text));
       },
-      Hold(pending));
-  Wait(pending);
-  return pending->done ? pending->result : std::string();
+      new std::shared_ptr<Reading>(reading));
 }
 
 namespace {
@@ -193,33 +181,14 @@ namespace {
 SoupCookie* SessionCookie(const std::string& url, const std::string& piece) {
   const std::size_t eq = piece.find('=');
   if (eq == std::string::npos || eq == 0) return nullptr;
-  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  g_autoptr(GUri) uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
   if (!uri) return nullptr;
   const std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
-  g_uri_unref(uri);
   if (host.empty()) return nullptr;
   return soup_cookie_new(piece.substr(0, eq).c_str(), piece.substr(eq + 1).c_str(), host.c_str(), "/", -1);
 }
 
 }  // namespace
-
-bool WebContext::SetCookie(const std::string& url, const std::string& piece) {
-  SoupCookie* cookie = SessionCookie(url, piece);
-  if (!cookie) return false;
-  auto pending = std::make_shared<Pending<bool>>();
-  webkit_cookie_manager_add_cookie(
-      cookie_manager(), cookie, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto pending = Unhold<bool>(data);
-        GError* error = nullptr;
-        pending->Finish(webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, &error));
-        DebugFailure("adding a cookie", error);
-      },
-      Hold(pending));
-  soup_cookie_free(cookie);
-  Wait(pending);
-  return pending->done && pending->result;
-}
 
 void WebContext::SetCookiesThen(const std::string& url, const std::vector<std::string>& pieces,
                                 std::function<void()> done) {
@@ -227,15 +196,19 @@ void WebContext::SetCookiesThen(const std::string& url, const std::vector<std::s
   struct Batch {
     int left = 1;
     std::function<void()> done;
+    std::shared_ptr<void> awaited;
     void Answered() {
-      if (--left == 0 && done) done();
+      if (--left > 0) return;
+      if (done) done();
+      awaited.reset();
     }
   };
   auto batch = std::make_shared<Batch>();
   batch->done = std::move(done);
   for (const std::string& piece : pieces) {
-    SoupCookie* cookie = SessionCookie(url, piece);
+    g_autoptr(SoupCookie) cookie = SessionCookie(url, piece);
     if (!cookie) continue;
+    if (!batch->awaited) batch->awaited = AwaitAnswer();
     ++batch->left;
     webkit_cookie_manager_add_cookie(
         cookie_manager(), cookie, nullptr,
@@ -247,22 +220,25 @@ void WebContext::SetCookiesThen(const std::string& url, const std::vector<std::s
           (*held)->Answered();
         },
         new std::shared_ptr<Batch>(batch));
-    soup_cookie_free(cookie);
   }
   batch->Answered();
 }
 
 void WebContext::ClearCookiesThen(std::function<void()> done) {
+  struct Clearing {
+    std::shared_ptr<void> awaited;
+    std::function<void()> done;
+  };
   webkit_website_data_manager_clear(
-      data_manager_, WEBKIT_WEBSITE_DATA_COOKIES, 0, nullptr,
+      data_manager_.get(), WEBKIT_WEBSITE_DATA_COOKIES, 0, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
+        const std::unique_ptr<Clearing> clearing(static_cast<Clearing*>(data));
         GError* error = nullptr;
         webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error);
         DebugFailure("clearing cookies", error);
-        if (*done) (*done)();
+        if (clearing->done) clearing->done();
       },
-      new std::function<void()>(std::move(done)));
+      new Clearing{AwaitAnswer(), std::move(done)});
 }
 
 void WebContext::ClearCachesThen(std::function<void(bool ok, int sites_found)> done) {
@@ -270,42 +246,34 @@ void WebContext::ClearCachesThen(std::function<void(bool ok, int sites_found)> d
       WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE |
       WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE | WEBKIT_WEBSITE_DATA_DOM_CACHE);
   struct Job {
-    WebKitWebsiteDataManager* manager;
+    std::shared_ptr<void> awaited;
     std::function<void(bool, int)> done;
     int sites_found = -1;
   };
   // The records are looked up first only to be counted: clearing by type
   // also reaches the memory cache, which keeps no records.
   webkit_website_data_manager_fetch(
-      data_manager_, kCaches, nullptr,
+      data_manager_.get(), kCaches, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto* job = static_cast<Job*>(data);
         GError* error = nullptr;
-        GList* records = webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error);
+        g_autolist(WebKitWebsiteData) records =
+            webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error);
         if (!error) job->sites_found = static_cast<int>(g_list_length(records));
-        g_list_free_full(records, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
         DebugFailure("listing the cached sites", error);
         webkit_website_data_manager_clear(
-            job->manager, kCaches, 0, nullptr,
+            WEBKIT_WEBSITE_DATA_MANAGER(source), kCaches, 0, nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
-              std::unique_ptr<Job> job(static_cast<Job*>(data));
-              GError* error = nullptr;
+              const std::unique_ptr<Job> job(static_cast<Job*>(data));
+              g_autoptr(GError) error = nullptr;
               const bool ok =
                   webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error);
               if (error) g_message("clearing the web caches failed: %s", error->message);
-              g_clear_error(&error);
               if (job->done) job->done(ok, job->sites_found);
             },
             job);
       },
-      new Job{data_manager_, std::move(done)});
-}
-
-bool WebContext::ClearCaches() {
-  auto pending = std::make_shared<Pending<bool>>();
-  ClearCachesThen([pending](bool ok, int) { pending->Finish(ok); });
-  Wait(pending);
-  return pending->done && pending->result;
+      new Job{AwaitAnswer(), std::move(done)});
 }
 
 }  // namespace qiv

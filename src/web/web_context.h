@@ -2,9 +2,13 @@
 
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/gobject_ptr.h"
 
 namespace qiv {
 
@@ -23,8 +27,11 @@ class WebContext {
   static bool UseFolders(std::string data_folder, std::string cache_folder);
 
   // Lets the context go, and with it WebKit's network process, once no page
-  // of the process needs it any more. A later Default() would start anew.
+  // of the process needs it any more. Calls still waiting for WebKit's
+  // answer keep it until they have had it; a Default() before then takes it
+  // back. A later Default() would start anew.
   static void Release();
+  // False once released, also while released calls still wait.
   static bool Exists();
 
   // Runs start, which must start the process's first web page, so that WebKit
@@ -40,8 +47,8 @@ class WebContext {
   WebContext(const WebContext&) = delete;
   WebContext& operator=(const WebContext&) = delete;
 
-  WebKitWebContext* context() const { return context_; }
-  WebKitWebsiteDataManager* data_manager() const { return data_manager_; }
+  WebKitWebContext* context() const { return context_.get(); }
+  WebKitWebsiteDataManager* data_manager() const { return data_manager_.get(); }
   WebKitCookieManager* cookie_manager() const;
 
   // Folder of cookies and local storage, and WebKit's cache folder; both end
@@ -49,17 +56,16 @@ class WebContext {
   const std::string& data_folder() const { return data_folder_; }
   const std::string& cache_folder() const { return cache_folder_; }
 
-  // The cookies the store would send to url, as "name=value; name2=value2".
-  // Empty when there are none or the store does not answer within a few
-  // seconds. Waits in a nested main loop.
-  std::string CookieText(const std::string& url);
+  // Gives done, once, on the main loop, the cookies the store would send to
+  // url, as "name=value; name2=value2": empty when there are none, or when
+  // the store has not answered within limit.
+  void CookieTextThen(const std::string& url, std::function<void(std::string text)> done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(5));
 
-  // Sets one "name=value" piece as a session cookie of url's host, path "/".
-  // False for a piece without a name or an address without a host.
-  bool SetCookie(const std::string& url, const std::string& piece);
-
-  // As SetCookie for each piece, without waiting: done runs on the main loop
-  // once the store has answered for every one (at once when none is valid).
+  // Sets each "name=value" piece as a session cookie of url's host, path
+  // "/", skipping a piece without a name and every piece of an address
+  // without a host. done runs on the main loop once the store has answered
+  // for every one, at once (before returning) when none is valid.
   void SetCookiesThen(const std::string& url, const std::vector<std::string>& pieces, std::function<void()> done);
 
   // Removes every cookie of the store, the kept ones on disk as well; done
@@ -73,18 +79,23 @@ class WebContext {
   // before (-1 when WebKit could not tell).
   void ClearCachesThen(std::function<void(bool ok, int sites_found)> done);
 
-  // As ClearCachesThen, waiting in a nested main loop; false when WebKit
-  // reports a failure or does not answer within a few seconds.
-  bool ClearCaches();
-
  private:
   WebContext();
+  ~WebContext() = default;
   static WebContext*& Instance();
+
+  // Held by each call for as long as its answer is awaited.
+  std::shared_ptr<void> AwaitAnswer();
+  static void AnswerArrived();
+  static void DeleteIfReleased();
 
   std::string data_folder_;
   std::string cache_folder_;
-  WebKitWebsiteDataManager* data_manager_ = nullptr;
-  WebKitWebContext* context_ = nullptr;
+  // The context goes first, before the manager it was made with.
+  GObjectPtr<WebKitWebsiteDataManager> data_manager_;
+  GObjectPtr<WebKitWebContext> context_;
+  int awaited_answers_ = 0;
+  bool released_ = false;
 };
 
 }  // namespace qiv

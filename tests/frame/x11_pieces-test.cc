@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -96,6 +97,42 @@ TEST_F(MessagesTest, OtherClientMessagesPassThrough) {
   XFlush(x);
   test::RunFor(200);
   EXPECT_TRUE(received_.empty());
+}
+
+// The send that waits on the main loop: each answer reaches its own send,
+// in whatever order the receiver acknowledges; the limit answers the ones it
+// never does; a missing window is answered at once, never inside the call.
+TEST_F(MessagesTest, ASendOnTheMainLoopHearsItsOwnAcknowledgement) {
+  std::vector<std::function<void()>> acknowledge;
+  receiver_ = std::make_unique<WindowMessageReceiver>(window_.get_window()->gobj(), [&](long m, long w, long l) {
+    received_.push_back({m, w, l});
+    if (w != 0) acknowledge.push_back(WindowMessageReceiver::DeferAcknowledgement());
+  });
+  std::vector<std::pair<int, bool>> answers;
+  const auto send = [&](int which, long wparam, int timeout_ms, WindowId target = 0) {
+    SendWindowMessageThen(target ? target : id_, kWmHostClearCaches, wparam, which, timeout_ms,
+                          [&answers, which](bool acknowledged) { answers.push_back({which, acknowledged}); });
+  };
+  send(1, 0, 10000);  // acknowledged on the handler's return
+  send(2, 1, 10000);
+  send(3, 1, 10000);
+  send(4, 1, 300);    // never acknowledged
+  send(5, 0, 10000, 0x7FFFFFF);
+  EXPECT_TRUE(answers.empty());
+  ASSERT_TRUE(RunUntil([&] { return acknowledge.size() == 3 && answers.size() == 2; }));
+  std::sort(answers.begin(), answers.end());
+  EXPECT_EQ(answers, (std::vector<std::pair<int, bool>>{{1, true}, {5, false}}));
+  acknowledge[1]();
+  ASSERT_TRUE(RunUntil([&] { return answers.size() == 3; }));
+  EXPECT_EQ(answers.back(), (std::pair<int, bool>{3, true}));
+  acknowledge[0]();
+  ASSERT_TRUE(RunUntil([&] { return answers.size() == 5; }));
+  EXPECT_EQ(answers[3], (std::pair<int, bool>{2, true}));
+  EXPECT_EQ(answers[4], (std::pair<int, bool>{4, false}));
+  acknowledge[2]();
+  test::RunFor(200);
+  EXPECT_EQ(answers.size(), 5u) << "a late acknowledgement answers nothing again";
+  EXPECT_EQ(received_.size(), 4u);
 }
 
 class HotkeysTest : public testing::Test {

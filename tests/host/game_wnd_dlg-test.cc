@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frame_test_support.h"
+#include "host/game_host.h"
 #include "host/game_wnd_dlg.h"
 #include "host/my_html_view.h"
 #include "platform/window_messages.h"
@@ -195,6 +196,20 @@ TEST_F(GameWndDlgTest, ReportsClicksOnLinksWithTheirAddress) {
       EXPECT_THAT(ClickLines(), IsEmpty()) << c.id;
     }
   }
+}
+
+// The first start waits for the launcher's cookies without holding the main
+// loop; a start meanwhile takes its place, so that one host starts, not two.
+TEST(GameHostStarterTest, AStartWhileTheCookiesAreReadTakesItsPlace) {
+  GameHostStarter starter("/bin/true");
+  int first_ended = 0;
+  int second_ended = 0;
+  starter.Start(1, "http://127.0.0.1:9/one", [&first_ended] { ++first_ended; });
+  starter.Start(1, "http://127.0.0.1:9/two", [&second_ended] { ++second_ended; });
+  ASSERT_TRUE(RunUntil([&] { return second_ended == 1; }, 20000));
+  test::RunFor(500);
+  EXPECT_EQ(first_ended, 0) << "the first start's host was started as well";
+  EXPECT_EQ(second_ended, 1);
 }
 
 }  // namespace

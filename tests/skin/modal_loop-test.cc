@@ -65,5 +65,29 @@ TEST_F(ModalLoopTest, AfterAResetTheNextRunWaitsForItsOwnEnd) {
   EXPECT_TRUE(shown_in_run_);
 }
 
+// Runs without a window, for start-up steps that must be over first: an End
+// from the main loop ends them, as does one that came first; the limit ends
+// a run that nobody ends, with the result Reset gave.
+TEST_F(ModalLoopTest, RunsWithoutAWindowEndByEndOrByTheLimit) {
+  Glib::signal_idle().connect_once([this] { modal_.End(4); });
+  EXPECT_EQ(modal_.Run(), 4);
+
+  modal_.Reset(0);
+  Glib::signal_timeout().connect_once([this] { modal_.End(6); }, 50);
+  EXPECT_EQ(modal_.RunFor(std::chrono::seconds(4)), 6);
+  EXPECT_TRUE(modal_.ended());
+
+  modal_.Reset(0);
+  modal_.End(8);
+  EXPECT_EQ(modal_.RunFor(std::chrono::seconds(4)), 8);
+
+  modal_.Reset(9);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(modal_.RunFor(std::chrono::milliseconds(100)), 9);
+  EXPECT_FALSE(modal_.ended());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << "the guard ended it, not the limit";
+  EXPECT_FALSE(window_.get_visible());
+}
+
 }  // namespace
 }  // namespace qiv

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -224,15 +225,28 @@ TEST_F(WebBrowserBaseTest, PageLoadsWhileHiddenAndSignInCookiesCanBeRead) {
 
   qiv::WebContext& web = qiv::WebContext::Default();
   const std::string root = site_->Url("/");
-  const std::string cookies = web.CookieText(root);
+  // The store answers within its own limit, well inside the wait.
+  const auto cookie_text = [&web](const std::string& url) {
+    auto text = std::make_shared<std::optional<std::string>>();
+    web.CookieTextThen(url, [text](std::string answer) { *text = std::move(answer); });
+    RunUntil([text] { return text->has_value(); }, 20000);
+    return text->value_or("(no answer)");
+  };
+  const std::string cookies = cookie_text(root);
   EXPECT_THAT(cookies, AllOf(testing::ContainsRegex("(^|; )qiv_session=[0-9a-f]{32}(;|$)"),
                              testing::ContainsRegex("(^|; )qiv_account=demo(;|$)")));
   EXPECT_THAT(cookies, Not(AllOf(testing::StartsWith(" "), testing::EndsWith(";"))));
-  EXPECT_EQ(web.CookieText("http://127.0.0.2:1/"), "") << "another host has no cookies";
+  EXPECT_EQ(cookie_text("http://127.0.0.2:1/"), "") << "another host has no cookies";
 
-  EXPECT_TRUE(web.SetCookie(root, "handed=over"));
-  EXPECT_FALSE(web.SetCookie(root, "=nameless"));
-  EXPECT_THAT(web.CookieText(root), AllOf(HasSubstr("handed=over"), HasSubstr("qiv_account=demo")));
+  auto set = std::make_shared<bool>(false);
+  web.SetCookiesThen(root, {"handed=over"}, [set] { *set = true; });
+  EXPECT_TRUE(RunUntil([set] { return *set; }, 20000));
+  // A piece without a name is no cookie: nothing is set, nothing awaited.
+  bool skipped = false;
+  web.SetCookiesThen(root, {"=nameless"}, [&skipped] { skipped = true; });
+  EXPECT_TRUE(skipped);
+  EXPECT_THAT(cookie_text(root),
+              AllOf(HasSubstr("handed=over"), HasSubstr("qiv_account=demo"), Not(HasSubstr("nameless"))));
 
   // The style sheet is cached on disk; clearing the caches drops it and
   // keeps every cookie.
@@ -259,9 +273,12 @@ TEST_F(WebBrowserBaseTest, PageLoadsWhileHiddenAndSignInCookiesCanBeRead) {
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (disk_cache_entries() == 0 && std::chrono::steady_clock::now() < deadline) RunFor(100);
   ASSERT_GT(disk_cache_entries(), 0);
-  EXPECT_TRUE(web.ClearCaches());
+  auto cleared = std::make_shared<std::optional<bool>>();
+  web.ClearCachesThen([cleared](bool ok, int) { *cleared = ok; });
+  ASSERT_TRUE(RunUntil([cleared] { return cleared->has_value(); }, 20000));
+  EXPECT_TRUE(cleared->value());
   EXPECT_EQ(disk_cache_entries(), 0);
-  EXPECT_THAT(web.CookieText(root), AllOf(HasSubstr("qiv_session="), HasSubstr("handed=over")));
+  EXPECT_THAT(cookie_text(root), AllOf(HasSubstr("qiv_session="), HasSubstr("handed=over")));
 }
 
 // A server of the test's own on loopback that can go away and come back on

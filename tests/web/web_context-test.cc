@@ -4,6 +4,8 @@
 #include <webkit2/webkit2.h>
 
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -78,6 +80,42 @@ TEST(WebContextTest, FirstPageStartsWithoutTheGpuProbeAndLeavesTheEnvironment) {
 
   gtk_widget_destroy(window);
   g_object_unref(view);
+}
+
+// A context let go while a call awaits WebKit's answer stays until the
+// answer is in, so the caller still gets the store's cookies; a Default()
+// meanwhile takes it back, and otherwise it goes once answered.
+TEST(WebContextTest, AReleasedContextStaysForTheAnswersItsCallsAwait) {
+  qiv::WebContext& web = qiv::WebContext::Default();
+  const std::string url = "http://127.0.0.1/";
+  auto set = std::make_shared<bool>(false);
+  web.SetCookiesThen(url, {"kept=1"}, [set] { *set = true; });
+  ASSERT_TRUE(qiv::test::RunUntil([set] { return *set; }, 20000));
+  WebKitWebsiteDataManager* manager = web.data_manager();
+  g_object_add_weak_pointer(G_OBJECT(manager), reinterpret_cast<gpointer*>(&manager));
+  const auto read = [&url] {
+    auto text = std::make_shared<std::optional<std::string>>();
+    qiv::WebContext::Default().CookieTextThen(url, [text](std::string answer) { *text = std::move(answer); });
+    return text;
+  };
+
+  auto text = read();
+  qiv::WebContext::Release();
+  EXPECT_FALSE(qiv::WebContext::Exists());
+  EXPECT_EQ(&qiv::WebContext::Default(), &web) << "taken back while the answer is awaited";
+  ASSERT_TRUE(qiv::test::RunUntil([text] { return text->has_value(); }, 20000));
+  EXPECT_EQ(**text, "kept=1");
+  qiv::test::RunFor(200);
+  ASSERT_NE(manager, nullptr);
+  EXPECT_TRUE(qiv::WebContext::Exists());
+
+  text = read();
+  qiv::WebContext::Release();
+  EXPECT_NE(manager, nullptr);
+  ASSERT_TRUE(qiv::test::RunUntil([text] { return text->has_value(); }, 20000));
+  EXPECT_EQ(**text, "kept=1");
+  EXPECT_TRUE(qiv::test::RunUntil([&manager] { return manager == nullptr; }, 10000)) << "kept after the answer";
+  EXPECT_FALSE(qiv::WebContext::Exists());
 }
 
 }  // namespace
