@@ -12,6 +12,7 @@
 #include "config/settings.h"
 #include "host/cookie_hand_over.h"
 #include "host/game_host_start.h"
+#include "host/host_messages.h"
 #include "host/game_wnd_dlg.h"
 #include "platform/clean_folder.h"
 #include "platform/debug_log.h"
