@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "host/host_messages.h"
 #include "platform/clean_folder.h"
 #include "platform/main_loop.h"
 #include "web/web_context.h"

@@ -25,6 +25,7 @@
 #include "frame/title_strip.h"
 #include "frame/tray_icon.h"
 #include "frame/tray_menu.h"
+#include "host/host_messages.h"
 #include "platform/debug_log.h"
 #include "platform/global_hotkeys.h"
 #include "platform/main_loop.h"

@@ -10,6 +10,7 @@
 #include "config/product_strings.h"
 #include "host/cookie_hand_over.h"
 #include "host/game_host_start.h"
+#include "host/host_messages.h"
 #include "host/game_wnd_dlg.h"
 #include "platform/debug_log.h"
 #include "platform/folders.h"

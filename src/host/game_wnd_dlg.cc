@@ -10,6 +10,7 @@
 
 #include "config/product_strings.h"
 #include "host/cookie_hand_over.h"
+#include "host/host_messages.h"
 #include "host/my_html_view.h"
 #include "platform/debug_log.h"
 #include "platform/process.h"

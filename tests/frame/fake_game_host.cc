@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "host/host_messages.h"
 #include "platform/window_messages.h"
 
 int main(int argc, char** argv) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame_test_support.h"
+#include "host/host_messages.h"
 #include "platform/global_hotkeys.h"
 #include "platform/window_messages.h"
 

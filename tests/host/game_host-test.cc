@@ -23,6 +23,7 @@
 #include "frame_test_support.h"
 #include "host/cookie_hand_over.h"
 #include "host/game_host_start.h"
+#include "host/host_messages.h"
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "platform/window_messages.h"

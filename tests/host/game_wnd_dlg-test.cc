@@ -16,6 +16,7 @@
 #include "frame_test_support.h"
 #include "host/game_host.h"
 #include "host/game_wnd_dlg.h"
+#include "host/host_messages.h"
 #include "host/my_html_view.h"
 #include "platform/window_messages.h"
 
