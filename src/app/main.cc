@@ -11,9 +11,9 @@
 #include "config/install_run.h"
 #include "config/product_strings.h"
 #include "config/places.h"
-#include "platform/file_version.h"
-#include "platform/process.h"
-#include "platform/resources.h"
+#include "platform/files/file_version.h"
+#include "platform/processes/process.h"
+#include "platform/desktop/resources.h"
 
 int main(int argc, char** argv) {
   // The raw command line is taken before anything can touch argv.

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "app/version_block.h"
-#include "platform/file_version.h"
+#include "platform/files/file_version.h"
 
 namespace {
 

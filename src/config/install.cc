@@ -6,12 +6,12 @@
 #include "config/product_strings.h"
 #include "config/profile_file.h"
 #include "config/zip_extract.h"
-#include "platform/desktop_entry.h"
-#include "platform/file_copy.h"
-#include "platform/file_io.h"
-#include "platform/file_version.h"
-#include "platform/folders.h"
-#include "platform/page_text.h"
+#include "platform/desktop/desktop_entry.h"
+#include "platform/files/file_copy.h"
+#include "platform/files/file_io.h"
+#include "platform/files/file_version.h"
+#include "platform/files/folders.h"
+#include "platform/processes/page_text.h"
 
 namespace qiv {
 namespace {

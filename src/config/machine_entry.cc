@@ -1,7 +1,7 @@
 #include "config/machine_entry.h"
 
 #include "config/profile_file.h"
-#include "platform/machine_store.h"
+#include "platform/files/machine_store.h"
 
 namespace qiv {
 

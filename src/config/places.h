@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/folders.h"
+#include "platform/files/folders.h"
 
 namespace qiv {
 

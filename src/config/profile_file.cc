@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "config/utf8.h"
-#include "platform/file_io.h"
-#include "platform/folders.h"
+#include "platform/files/file_io.h"
+#include "platform/files/folders.h"
 
 namespace qiv {
 namespace {

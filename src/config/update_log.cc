@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "config/utf8.h"
-#include "platform/append_file.h"
-#include "platform/folders.h"
+#include "platform/files/append_file.h"
+#include "platform/files/folders.h"
 
 namespace qiv {
 namespace {

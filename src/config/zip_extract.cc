@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/file_io.h"
-#include "platform/folders.h"
+#include "platform/files/file_io.h"
+#include "platform/files/folders.h"
 
 namespace qiv {
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "host/host_messages.h"
-#include "platform/clean_folder.h"
+#include "platform/files/clean_folder.h"
 #include "platform/main_loop.h"
 #include "web/web_context.h"
 

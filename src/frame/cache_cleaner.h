@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/window_messages.h"
+#include "platform/x11/window_messages.h"
 
 namespace qiv {
 

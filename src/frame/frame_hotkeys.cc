@@ -2,7 +2,7 @@
 
 #include "config/settings.h"
 #include "frame/key_names.h"
-#include "platform/global_hotkeys.h"
+#include "platform/x11/global_hotkeys.h"
 
 namespace qiv {
 namespace {

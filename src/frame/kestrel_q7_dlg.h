@@ -8,7 +8,7 @@
 
 #include "frame/frame_commands.h"
 #include "frame/frame_states.h"
-#include "platform/window_messages.h"
+#include "platform/x11/window_messages.h"
 
 namespace qiv {
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "platform/folders.h"
-#include "platform/private_file.h"
+#include "platform/files/folders.h"
+#include "platform/files/private_file.h"
 
 namespace qiv {
 namespace {

@@ -13,9 +13,9 @@
 #include "host/host_messages.h"
 #include "host/game_wnd_dlg.h"
 #include "platform/debug_log.h"
-#include "platform/folders.h"
+#include "platform/files/folders.h"
 #include "platform/main_loop.h"
-#include "platform/process.h"
+#include "platform/processes/process.h"
 #include "skin/modal_loop.h"
 #include "web/web_context.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/game_host_start.h"
-#include "platform/window_messages.h"
+#include "platform/x11/window_messages.h"
 
 namespace qiv {
 

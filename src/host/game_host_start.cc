@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "host/cookie_hand_over.h"
-#include "platform/process.h"
+#include "platform/processes/process.h"
 
 namespace qiv {
 namespace {

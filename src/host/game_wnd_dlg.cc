@@ -13,7 +13,7 @@
 #include "host/host_messages.h"
 #include "host/my_html_view.h"
 #include "platform/debug_log.h"
-#include "platform/process.h"
+#include "platform/processes/process.h"
 #include "skin/colours.h"
 #include "web/web_context.h"
 

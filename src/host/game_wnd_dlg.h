@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/window_messages.h"
+#include "platform/x11/window_messages.h"
 
 namespace qiv {
 

@@ -3,7 +3,7 @@
 namespace qiv {
 
 // The numbers of the messages between the frame and the game host, sent with
-// SendWindowMessage and PostWindowMessage (platform/window_messages.h).
+// SendWindowMessage and PostWindowMessage (platform/x11/window_messages.h).
 inline constexpr long kWmHostAttached = 0x0BD1;
 inline constexpr long kWmHostReload = 0x0BD2;
 inline constexpr long kWmHostLayout = 0x0BD3;

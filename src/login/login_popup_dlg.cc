@@ -6,7 +6,7 @@
 
 #include "config/install_run.h"
 #include "platform/debug_log.h"
-#include "platform/process.h"
+#include "platform/processes/process.h"
 #include "skin/colours.h"
 #include "skin/message_box.h"
 #include "web/first_frame.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/resources.h"
+#include "platform/desktop/resources.h"
 #include "skin/resource_ids.h"
 
 namespace qiv {

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "config/install_run.h"
-#include "platform/file_copy.h"
-#include "platform/file_io.h"
-#include "platform/file_md5.h"
-#include "platform/file_version.h"
-#include "platform/process.h"
+#include "platform/files/file_copy.h"
+#include "platform/files/file_io.h"
+#include "platform/files/file_md5.h"
+#include "platform/files/file_version.h"
+#include "platform/processes/process.h"
 
 namespace qiv {
 namespace {

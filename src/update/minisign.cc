@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/file_io.h"
+#include "platform/files/file_io.h"
 
 namespace qiv {
 namespace {

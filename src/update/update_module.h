@@ -9,7 +9,7 @@
 
 #include "config/places.h"
 #include "config/update_log.h"
-#include "platform/file_io.h"
+#include "platform/files/file_io.h"
 
 namespace qiv {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/default_browser.h"
+#include "platform/desktop/default_browser.h"
 #include "web/web_context.h"
 
 namespace qiv {

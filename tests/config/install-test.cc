@@ -18,8 +18,8 @@
 
 #include "config/profile_file.h"
 #include "config/zip_builder.h"
-#include "platform/file_io.h"
-#include "platform/process.h"
+#include "platform/files/file_io.h"
+#include "platform/processes/process.h"
 #include "support/files.h"
 #include "support/install_places.h"
 

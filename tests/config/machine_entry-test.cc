@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/machine_store.h"
+#include "platform/files/machine_store.h"
 #include "support/files.h"
 #include "support/test_folder.h"
 

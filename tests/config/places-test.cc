@@ -8,8 +8,8 @@
 #include <string>
 
 #include "config/settings.h"
-#include "platform/machine_store.h"
-#include "platform/process.h"
+#include "platform/files/machine_store.h"
+#include "platform/processes/process.h"
 #include "support/places.h"
 
 namespace qiv {

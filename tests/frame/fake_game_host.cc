@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "host/host_messages.h"
-#include "platform/window_messages.h"
+#include "platform/x11/window_messages.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;

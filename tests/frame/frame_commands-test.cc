@@ -15,7 +15,7 @@
 #include "support/places.h"
 #include "frame/kestrel_q7_dlg.h"
 #include "frame_test_support.h"
-#include "platform/x11_windows.h"
+#include "platform/x11/x11_windows.h"
 #include "skin/menban_dlg.h"
 #include "skin/message_box.h"
 

@@ -7,7 +7,7 @@
 
 #include "frame/kestrel_q7_dlg.h"
 #include "frame_test_support.h"
-#include "platform/resources.h"
+#include "platform/desktop/resources.h"
 #include "skin/image.h"
 #include "skin/touch_button.h"
 

@@ -17,7 +17,7 @@
 #include "config/product_strings.h"
 #include "frame/kestrel_q7_dlg.h"
 #include "frame_test_support.h"
-#include "platform/x11_windows.h"
+#include "platform/x11/x11_windows.h"
 #include "skin/message_box.h"
 
 #include <X11/Xlib.h>

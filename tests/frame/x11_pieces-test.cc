@@ -10,8 +10,8 @@
 
 #include "frame_test_support.h"
 #include "host/host_messages.h"
-#include "platform/global_hotkeys.h"
-#include "platform/window_messages.h"
+#include "platform/x11/global_hotkeys.h"
+#include "platform/x11/window_messages.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "fuzz_check.h"
-#include "platform/file_version.h"
+#include "platform/files/file_version.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes = qiv::fuzz::AsText(data, size);

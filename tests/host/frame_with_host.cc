@@ -29,7 +29,7 @@
 #include "frame/kestrel_q7_dlg.h"
 #include "frame_test_support.h"
 #include "host/game_host.h"
-#include "platform/resources.h"
+#include "platform/desktop/resources.h"
 #include "skin/menban_dlg.h"
 #include "skin/message_box.h"
 #include "web/web_browser_base.h"

@@ -17,7 +17,7 @@
 
 #include "host/cookie_hand_over.h"
 #include "host/game_host_start.h"
-#include "platform/folders.h"
+#include "platform/files/folders.h"
 
 namespace qiv {
 namespace {

@@ -18,7 +18,7 @@
 #include "host/game_wnd_dlg.h"
 #include "host/host_messages.h"
 #include "host/my_html_view.h"
-#include "platform/window_messages.h"
+#include "platform/x11/window_messages.h"
 
 namespace qiv {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/clean_folder.h"
+#include "platform/files/clean_folder.h"
 
 #include <gmock/gmock.h>
 #include <glib.h>

@@ -1,4 +1,4 @@
-#include "platform/desktop_entry.h"
+#include "platform/desktop/desktop_entry.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/file_copy.h"
-#include "platform/machine_store.h"
+#include "platform/files/file_copy.h"
+#include "platform/files/machine_store.h"
 #include "support/files.h"
 #include "support/test_folder.h"
 

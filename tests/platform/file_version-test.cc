@@ -1,4 +1,4 @@
-#include "platform/file_version.h"
+#include "platform/files/file_version.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/process.h"
+#include "platform/processes/process.h"
 #include "support/files.h"
 
 namespace qiv {

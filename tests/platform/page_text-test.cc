@@ -1,4 +1,4 @@
-#include "platform/page_text.h"
+#include "platform/processes/page_text.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

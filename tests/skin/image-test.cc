@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/resources.h"
+#include "platform/desktop/resources.h"
 #include "skin/resource_ids.h"
 
 namespace qiv {

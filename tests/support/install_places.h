@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/install.h"
-#include "platform/machine_store.h"
+#include "platform/files/machine_store.h"
 #include "support/places.h"
 
 namespace qiv::test {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "config/places.h"
-#include "platform/folders.h"
+#include "platform/files/folders.h"
 
 namespace qiv::test {
 

@@ -5,7 +5,7 @@
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 
-#include "platform/resources.h"
+#include "platform/desktop/resources.h"
 #include "support/places.h"
 #include "web/web_context.h"
 

@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "config/install_run.h"
-#include "platform/file_md5.h"
-#include "platform/process.h"
-#include "platform/file_io.h"
+#include "platform/files/file_md5.h"
+#include "platform/processes/process.h"
+#include "platform/files/file_io.h"
 #include "support/files.h"
 #include "support/mounts.h"
 #include "support/places.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/places.h"
-#include "platform/process.h"
+#include "platform/processes/process.h"
 #include "update/hand_over.h"
 
 int main(int argc, char** argv) {

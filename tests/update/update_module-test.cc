@@ -21,9 +21,9 @@
 #include <map>
 #include <thread>
 
-#include "platform/file_io.h"
-#include "platform/file_md5.h"
-#include "platform/folders.h"
+#include "platform/files/file_io.h"
+#include "platform/files/file_md5.h"
+#include "platform/files/folders.h"
 #include "support/files.h"
 #include "support/mounts.h"
 #include "support/places.h"

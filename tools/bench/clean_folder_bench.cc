@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/clean_folder.h"
+#include "platform/files/clean_folder.h"
 
 extern char** environ;
 

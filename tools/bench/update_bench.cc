@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "config/places.h"
-#include "platform/file_copy.h"
-#include "platform/file_md5.h"
+#include "platform/files/file_copy.h"
+#include "platform/files/file_md5.h"
 #include "update/update_module.h"
 
 extern char** environ;

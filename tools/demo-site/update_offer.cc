@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "demo_update_key.h"
-#include "platform/file_version.h"
+#include "platform/files/file_version.h"
 #include "update/minisign.h"
 
 namespace demo_site {

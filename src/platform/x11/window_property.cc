@@ -1,4 +1,4 @@
-#include "platform/window_property.h"
+#include "platform/x11/window_property.h"
 
 #include <gdk/gdkx.h>
 

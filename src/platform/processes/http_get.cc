@@ -1,4 +1,4 @@
-#include "platform/http_get.h"
+#include "platform/processes/http_get.h"
 
 #include <libsoup/soup.h>
 

@@ -1,4 +1,4 @@
-#include "platform/trash.h"
+#include "platform/desktop/trash.h"
 
 #include <fcntl.h>
 #include <gio/gio.h>

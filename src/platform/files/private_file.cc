@@ -1,11 +1,11 @@
-#include "platform/private_file.h"
+#include "platform/files/private_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/file_io.h"
-#include "platform/folders.h"
+#include "platform/files/file_io.h"
+#include "platform/files/folders.h"
 
 namespace qiv {
 

@@ -1,4 +1,4 @@
-#include "platform/default_browser.h"
+#include "platform/desktop/default_browser.h"
 
 #include <gio/gio.h>
 

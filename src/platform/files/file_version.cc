@@ -1,4 +1,4 @@
-#include "platform/file_version.h"
+#include "platform/files/file_version.h"
 
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "platform/file_io.h"
-#include "platform/folders.h"
+#include "platform/files/file_io.h"
+#include "platform/files/folders.h"
 
 namespace qiv {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/process.h"
+#include "platform/processes/process.h"
 
 #include <glib-unix.h>
 

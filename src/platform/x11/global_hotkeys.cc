@@ -1,4 +1,4 @@
-#include "platform/global_hotkeys.h"
+#include "platform/x11/global_hotkeys.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

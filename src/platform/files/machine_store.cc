@@ -1,11 +1,11 @@
-#include "platform/machine_store.h"
+#include "platform/files/machine_store.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "platform/file_io.h"
+#include "platform/files/file_io.h"
 
 #ifndef QIV_MACHINE_STORE
 #define QIV_MACHINE_STORE "/var/lib/qiv/uninstall"

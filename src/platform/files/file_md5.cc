@@ -1,10 +1,10 @@
-#include "platform/file_md5.h"
+#include "platform/files/file_md5.h"
 
 #include <glib.h>
 
 #include <memory>
 
-#include "platform/file_io.h"
+#include "platform/files/file_io.h"
 
 namespace qiv {
 

@@ -1,4 +1,4 @@
-#include "platform/resources.h"
+#include "platform/desktop/resources.h"
 
 #include <gio/gio.h>
 

@@ -1,4 +1,4 @@
-#include "platform/window_messages.h"
+#include "platform/x11/window_messages.h"
 
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>

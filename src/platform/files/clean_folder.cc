@@ -1,4 +1,4 @@
-#include "platform/clean_folder.h"
+#include "platform/files/clean_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/file_io.h"
+#include "platform/files/file_io.h"
 
 namespace qiv {
 namespace {

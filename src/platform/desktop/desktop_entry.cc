@@ -1,10 +1,10 @@
-#include "platform/desktop_entry.h"
+#include "platform/desktop/desktop_entry.h"
 
 #include <gio/gio.h>
 #include <sys/stat.h>
 
 #include "platform/debug_log.h"
-#include "platform/file_io.h"
+#include "platform/files/file_io.h"
 
 namespace qiv {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/window_messages.h"
+#include "platform/x11/window_messages.h"
 
 namespace qiv {
 

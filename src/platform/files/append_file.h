@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_io.h"
+#include "platform/files/file_io.h"
 
 namespace qiv {
 

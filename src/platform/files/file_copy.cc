@@ -1,10 +1,10 @@
-#include "platform/file_copy.h"
+#include "platform/files/file_copy.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "platform/file_io.h"
+#include "platform/files/file_io.h"
 
 namespace qiv {
 

@@ -1,4 +1,4 @@
-#include "platform/folders.h"
+#include "platform/files/folders.h"
 
 #include <dirent.h>
 #include <glib.h>
@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/file_io.h"
-#include "platform/machine_store.h"
-#include "platform/process.h"
+#include "platform/files/file_io.h"
+#include "platform/files/machine_store.h"
+#include "platform/processes/process.h"
 
 namespace qiv {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/page_text.h"
+#include "platform/processes/page_text.h"
 
 #include <glib.h>
 
 #include <chrono>
 
-#include "platform/http_get.h"
+#include "platform/processes/http_get.h"
 
 namespace qiv {
 namespace {
