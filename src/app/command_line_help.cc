@@ -9,11 +9,18 @@ std::string Usage(std::string_view program, const Places& places) {
   const std::string title = LoadProductString(kIdsGameTitle);
   const std::string p(program);
   // The places are only named here: making them created nothing.
-  return "Usage: " + p + " [1]\n"
-         "       " + p + " -u\n"
-         "       " + p + " --help | --version\n"
+  return "Usage: " + p +
+         " [1]\n"
+         "       " +
+         p +
+         " -u\n"
+         "       " +
+         p +
+         " --help | --version\n"
          "\n"
-         "Desktop launcher of the browser game " + title + ": it installs itself for\n"
+         "Desktop launcher of the browser game " +
+         title +
+         ": it installs itself for\n"
          "the current user, signs in through the game operator's web login and\n"
          "shows the game in its own window.\n"
          "\n"
@@ -24,9 +31,15 @@ std::string Usage(std::string_view program, const Places& places) {
          "  --version  show the version and exit\n"
          "\n"
          "Files:\n"
-         "  settings    " + places.settings_file + "\n"
-         "  update log  " + places.update_log + "\n"
-         "  web caches  " + places.web_caches + "\n"
+         "  settings    " +
+         places.settings_file +
+         "\n"
+         "  update log  " +
+         places.update_log +
+         "\n"
+         "  web caches  " +
+         places.web_caches +
+         "\n"
          "\n"
          "Hotkeys (as shipped; the settings file's [Setting] screentoggle and fullscreen change them):\n"
          "  F10  hide or show the game (boss key)\n"

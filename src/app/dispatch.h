@@ -9,10 +9,10 @@ namespace qiv {
 
 // The first test of the start-up that a command line meets.
 enum class StartTest {
-  kHandOver,         // begins with "-d"
-  kConfirmUninstall, // is "-u" or ends with " -u"
-  kRemoveInstall,    // begins with "-u"
-  kNone,             // the game-host parameters decide
+  kHandOver,          // begins with "-d"
+  kConfirmUninstall,  // is "-u" or ends with " -u"
+  kRemoveInstall,     // begins with "-u"
+  kNone,              // the game-host parameters decide
 };
 StartTest FirstMatchingTest(std::string_view command_line);
 

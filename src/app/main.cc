@@ -9,11 +9,11 @@
 #include "app/roles.h"
 #include "app/version_block.h"
 #include "config/install_run.h"
-#include "config/product_strings.h"
 #include "config/places.h"
+#include "config/product_strings.h"
+#include "platform/desktop/resources.h"
 #include "platform/files/file_version.h"
 #include "platform/processes/process.h"
-#include "platform/desktop/resources.h"
 
 int main(int argc, char** argv) {
   // The raw command line is taken before anything can touch argv.

@@ -92,9 +92,8 @@ int ProcessRoles::RunLauncher() {
   };
   CKestrel_Q7Dlg frame(std::move(hooks));
   // Which server the frame shows, readable from outside on its window.
-  frame.signal_realize().connect([&frame] {
-    SetWindowTextProperty(frame.get_window()->gobj(), "_QIV_SERVER_NAME", frame.server_name());
-  });
+  frame.signal_realize().connect(
+      [&frame] { SetWindowTextProperty(frame.get_window()->gobj(), "_QIV_SERVER_NAME", frame.server_name()); });
   return frame.DoModal();
 }
 

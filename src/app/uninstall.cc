@@ -1,11 +1,11 @@
 #include "app/uninstall.h"
 
 #include "config/product_strings.h"
+#include "platform/desktop/trash.h"
 #include "platform/files/file_copy.h"
 #include "platform/files/folders.h"
 #include "platform/files/machine_store.h"
 #include "platform/processes/process.h"
-#include "platform/desktop/trash.h"
 
 namespace qiv {
 namespace {

@@ -103,9 +103,8 @@ void ExtractDefaults(const Places& places, const std::optional<std::string>& arc
     // The player's settings survive: the shipped file only fills a gap. The
     // archive's member has the settings file's own name.
     const std::string settings_member = FileNameOf(places.settings_file);
-    ExtractArchive(*archive, places.res, [&](std::string_view name) {
-      return name != settings_member || !FileExists(places.settings_file);
-    });
+    ExtractArchive(*archive, places.res,
+                   [&](std::string_view name) { return name != settings_member || !FileExists(places.settings_file); });
   }
   if (FileExists(places.defaults_leftover)) RemoveFile(places.defaults_leftover);
   // The archive may have brought the settings file; when the marker cannot be

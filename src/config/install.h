@@ -13,7 +13,7 @@ namespace qiv {
 
 // What the installation unpacks, as carried in the executable.
 struct InstallPayload {
-  std::optional<std::string> archive;        // the ZIP of default files
+  std::optional<std::string> archive;  // the ZIP of default files
   // The launcher's icon as PNG bytes, by pixel size, for the player's icon theme.
   std::vector<std::pair<int, std::string>> launcher_icons;
 };
@@ -23,10 +23,10 @@ inline constexpr char kDefaultsArchiveResource[] = "/qiv/defaults/defaults.zip";
 
 // Names of what the installation creates, from the product strings.
 struct InstallNames {
-  std::string desktop_entry;         // "qiv《Vaelor》.desktop"
-  std::string game_entry;            // "Vaelor.desktop"
-  std::string uninstall_entry;       // "卸载-Vaelor.desktop"
-  std::string uninstall_command;     // installed executable + " -u", unquoted
+  std::string desktop_entry;      // "qiv《Vaelor》.desktop"
+  std::string game_entry;         // "Vaelor.desktop"
+  std::string uninstall_entry;    // "卸载-Vaelor.desktop"
+  std::string uninstall_command;  // installed executable + " -u", unquoted
 };
 InstallNames MakeInstallNames(const Places& places);
 

@@ -143,8 +143,8 @@ std::optional<std::string> SetProfileValue(std::string_view text, std::string_vi
   return out;
 }
 
-bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
-                        std::string_view value, std::string* written) {
+bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
+                        std::string* written) {
   return ProfileWriter(path).Write(section, key, value, written);
 }
 

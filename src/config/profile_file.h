@@ -31,15 +31,15 @@ std::string ProfileValue(std::string_view text, std::string_view section, std::s
                          std::string_view fallback);
 
 // ProfileValue of the file at path as it is now.
-std::string ReadProfileString(const std::string& path, std::string_view section,
-                              std::string_view key, std::string_view fallback);
+std::string ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
+                              std::string_view fallback);
 
 // The text with key in section set, creating the section or the key as needed
 // and keeping every other line in its place. Names that would change the
 // file's structure (line breaks, "]" in a section, "=" in a key) and values
 // with line breaks are refused with nothing.
-std::optional<std::string> SetProfileValue(std::string_view text, std::string_view section,
-                                           std::string_view key, std::string_view value);
+std::optional<std::string> SetProfileValue(std::string_view text, std::string_view section, std::string_view key,
+                                           std::string_view value);
 
 // Sets key in section of the file at path (see SetProfileValue), creating the
 // file when it is missing. Writers in every process take turns; the file is
@@ -47,8 +47,8 @@ std::optional<std::string> SetProfileValue(std::string_view text, std::string_vi
 // link's target. A file that is there but cannot be read whole is left as it
 // is. Returns false when nothing was written; when written, *written (if
 // given) gets the file's new text.
-bool WriteProfileString(const std::string& path, std::string_view section,
-                        std::string_view key, std::string_view value, std::string* written = nullptr);
+bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
+                        std::string* written = nullptr);
 
 // The writes of one job (the installation) to one file, as WriteProfileString
 // makes them: the keys of one Write go in under a single turn of the lock and

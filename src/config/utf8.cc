@@ -11,12 +11,14 @@ bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 char32_t DecodeAt(std::string_view text, std::size_t pos, std::size_t length) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
   switch (length) {
-    case 2: return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-    case 3: return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    case 2:
+      return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    case 3:
+      return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
     case 4:
-      return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
-             (byte(3) & 0x3F);
-    default: return byte(0) < 0x80 ? byte(0) : 0xFFFD;
+      return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+    default:
+      return byte(0) < 0x80 ? byte(0) : 0xFFFD;
   }
 }
 

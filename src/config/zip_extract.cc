@@ -43,18 +43,23 @@ uLong ZCALLBACK MemRead(voidpf /*opaque*/, voidpf handle, void* buffer, uLong si
 
 uLong ZCALLBACK MemWrite(voidpf, voidpf, const void*, uLong) { return 0; }
 
-ZPOS64_T ZCALLBACK MemTell(voidpf /*opaque*/, voidpf handle) {
-  return static_cast<MemoryStream*>(handle)->position;
-}
+ZPOS64_T ZCALLBACK MemTell(voidpf /*opaque*/, voidpf handle) { return static_cast<MemoryStream*>(handle)->position; }
 
 long ZCALLBACK MemSeek(voidpf /*opaque*/, voidpf handle, ZPOS64_T offset, int origin) {
   auto* stream = static_cast<MemoryStream*>(handle);
   std::uint64_t base = 0;
   switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: base = stream->position; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = stream->bytes.size(); break;
-    default: return -1;
+    case ZLIB_FILEFUNC_SEEK_SET:
+      base = 0;
+      break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+      base = stream->position;
+      break;
+    case ZLIB_FILEFUNC_SEEK_END:
+      base = stream->bytes.size();
+      break;
+    default:
+      return -1;
   }
   // The reader steps backwards with a wrapped-around offset, so the sum is
   // taken modulo 2^64 like the reader computes it.
@@ -161,8 +166,10 @@ bool ExtractCurrent(unzFile zip, const std::string& target, const unz_file_info6
   if (!ok || !out.Commit(0644)) return false;
 
   time_t modified = DosTimeAsLocal(info.tmu_date);
-  if (local.modified) modified = static_cast<time_t>(*local.modified);
-  else if (central.modified) modified = static_cast<time_t>(*central.modified);
+  if (local.modified)
+    modified = static_cast<time_t>(*local.modified);
+  else if (central.modified)
+    modified = static_cast<time_t>(*central.modified);
   const time_t accessed = local.accessed ? static_cast<time_t>(*local.accessed) : modified;
   SetFileTimes(target, accessed, modified);
   return true;
@@ -226,7 +233,7 @@ int ExtractArchive(std::string_view archive, const std::string& base_folder,
     if (relative.empty()) continue;
     const bool is_folder = name.back() == '/' || name.back() == '\\';
     const auto slash = relative.rfind('/');
-    const std::string_view parent = is_folder ? std::string_view(relative)
+    const std::string_view parent = is_folder                    ? std::string_view(relative)
                                     : slash == std::string::npos ? std::string_view()
                                                                  : std::string_view(relative).substr(0, slash);
     if (!EnsureFolders(base_folder, parent) || is_folder) continue;

@@ -13,8 +13,8 @@ void RegisterOne(GlobalHotkeys& hotkeys, const Settings& settings, int id, const
   if (text == last_text) return;
   hotkeys.Unregister(id);
   const HotkeyCombo combo = ParseHotkey(text);
-  const unsigned mask = HotkeyModifierMask(combo.modifiers & kModAlt, combo.modifiers & kModControl,
-                                           combo.modifiers & kModShift);
+  const unsigned mask =
+      HotkeyModifierMask(combo.modifiers & kModAlt, combo.modifiers & kModControl, combo.modifiers & kModShift);
   hotkeys.Register(id, mask, KeysymOfVirtualKey(combo.virtual_key), description);
 }
 

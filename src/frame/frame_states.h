@@ -24,9 +24,9 @@ enum class FrameEvent {
   kCancelCommand,     // Escape's command, also what a cancelled Alt+F4 turns into
   kBossButton,
   kBossHotkey,
-  kToggleVisible,     // tray menu "hide/show"
+  kToggleVisible,  // tray menu "hide/show"
   kTrayLeftClick,
-  kSystemRestore,     // the window manager brings a minimised frame back
+  kSystemRestore,  // the window manager brings a minimised frame back
   kRefitTimer,
   kInitialShow,
 };
@@ -40,9 +40,9 @@ struct FrameSteps {
   Visibility visibility = Visibility::kKeep;
   bool minimise = false;
   Geometry geometry = Geometry::kKeep;
-  std::optional<bool> title_buttons_shown;  // all nine together
-  std::optional<bool> restore_button_shown; // true: 1002 shown, 1008 hidden
-  std::optional<int> host_layout;           // WM_HOST_LAYOUT wParam
+  std::optional<bool> title_buttons_shown;   // all nine together
+  std::optional<bool> restore_button_shown;  // true: 1002 shown, 1008 hidden
+  std::optional<int> host_layout;            // WM_HOST_LAYOUT wParam
   bool invalidate_strip = false;
   bool activate = false;
   bool start_refit_timer = false;

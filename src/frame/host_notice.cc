@@ -57,11 +57,14 @@ TextFormat NoticeFormat(double pixel_size, uint32_t argb) {
 
 HostNoticeText NoticeText(HostNoticeKind kind) {
   switch (kind) {
-    case HostNoticeKind::kStarting: return {"正在启动游戏……", "请稍候"};
-    case HostNoticeKind::kRestarting: return {"游戏意外退出，正在重新启动……", "无需重新登录，请稍候"};
+    case HostNoticeKind::kStarting:
+      return {"正在启动游戏……", "请稍候"};
+    case HostNoticeKind::kRestarting:
+      return {"游戏意外退出，正在重新启动……", "无需重新登录，请稍候"};
     case HostNoticeKind::kStopped:
       return {"游戏在一分钟内多次意外退出，已停止自动重启", "可稍后点击下方按钮再试一次，无需重新登录"};
-    case HostNoticeKind::kNone: break;
+    case HostNoticeKind::kNone:
+      break;
   }
   return {"", ""};
 }
@@ -72,8 +75,7 @@ HostNoticeLayout LayOutHostNotice(int width, int height, bool with_button) {
   l.panel = {(width - kPanelWidth) / 2, (height - kPanelHeight) / 2, kPanelWidth, panel_height};
   l.title = {l.panel.x + 10, l.panel.y + 62, kPanelWidth - 20, 24};
   l.detail = {l.panel.x + 10, l.panel.y + 92, kPanelWidth - 20, 20};
-  l.button = {(width - kButtonWidth) / 2, l.panel.y + l.panel.height - kButtonHeight - 14, kButtonWidth,
-              kButtonHeight};
+  l.button = {(width - kButtonWidth) / 2, l.panel.y + l.panel.height - kButtonHeight - 14, kButtonWidth, kButtonHeight};
   return l;
 }
 
@@ -133,8 +135,7 @@ bool HostNotice::on_focus_out_event(GdkEventFocus*) {
 
 bool HostNotice::on_key_press_event(GdkEventKey* event) {
   const guint key = event->keyval;
-  if (kind_ == HostNoticeKind::kStopped &&
-      (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_space)) {
+  if (kind_ == HostNoticeKind::kStopped && (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_space)) {
     start_again_.emit();
     return true;
   }

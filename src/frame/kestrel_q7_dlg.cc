@@ -1,7 +1,7 @@
 #include "frame/kestrel_q7_dlg.h"
 
-#include <gtkmm.h>
 #include <gtk/gtk-a11y.h>
+#include <gtkmm.h>
 #include <gtkmm/socket.h>
 
 #include <chrono>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "config/product_strings.h"
-#include "frame/frame_actions.h"
 #include "config/settings.h"
+#include "frame/frame_actions.h"
 #include "frame/frame_hotkeys.h"
 #include "frame/host_notice.h"
 #include "frame/host_restarts.h"
@@ -27,9 +27,9 @@
 #include "frame/tray_menu.h"
 #include "host/host_messages.h"
 #include "platform/debug_log.h"
-#include "platform/x11/global_hotkeys.h"
 #include "platform/main_loop.h"
 #include "platform/processes/process.h"
+#include "platform/x11/global_hotkeys.h"
 #include "platform/x11/window_property.h"
 #include "platform/x11/x11_windows.h"
 #include "skin/menban_dlg.h"
@@ -347,9 +347,14 @@ Glib::VariantBase CKestrel_Q7Dlg::Impl::TrayState() const {
   if (!tray_) return Glib::Variant<State>::create(State{"none", false, false, "", 0, ""});
   const char* kind = "none";
   switch (tray_->kind()) {
-    case TrayIcon::Kind::kStatusNotifier: kind = "status-notifier"; break;
-    case TrayIcon::Kind::kStatusIcon: kind = "status-icon"; break;
-    case TrayIcon::Kind::kNone: break;
+    case TrayIcon::Kind::kStatusNotifier:
+      kind = "status-notifier";
+      break;
+    case TrayIcon::Kind::kStatusIcon:
+      kind = "status-icon";
+      break;
+    case TrayIcon::Kind::kNone:
+      break;
   }
   return Glib::Variant<State>::create(State{kind, tray_->added(), tray_->InNotificationArea(), tray_->bus_name(),
                                             tray_->StatusIconWindow(), tray_->Tooltip()});
@@ -434,10 +439,8 @@ void CKestrel_Q7Dlg::Impl::InitDialog() {
   server_label_.set_visible(title_buttons_shown_ && !server_name_.empty());
 
   tray_ = std::make_unique<TrayIcon>(TrayIcon::Callbacks{
-      [this] { ActivateAction(kTrayActivateAction); },
-      [this](int x, int y) { OnTrayContextMenu(x, y); },
-      [this](int command) { ActivateAction(FrameActionName(command)); },
-      [this] { UpdateTrayState(); }});
+      [this] { ActivateAction(kTrayActivateAction); }, [this](int x, int y) { OnTrayContextMenu(x, y); },
+      [this](int command) { ActivateAction(FrameActionName(command)); }, [this] { UpdateTrayState(); }});
   tray_->Add(title);
 
   strip_images_ = LoadTitleStripImages();
@@ -571,8 +574,8 @@ void CKestrel_Q7Dlg::Impl::PlaceWindow(Geometry geometry) {
   // only it knows where a maximised window fits, so the frame takes the place
   // it is given, maximised or fullscreen (a place of its own would run under
   // a panel or off screen, and would be what the manager restores later).
-  const bool manager_fits = geometry != Geometry::kRestored && !desktop_area &&
-                            WindowManagerMaximises(window_.get_display()->gobj());
+  const bool manager_fits =
+      geometry != Geometry::kRestored && !desktop_area && WindowManagerMaximises(window_.get_display()->gobj());
   if (desktop_area) {
     desktop_area = ToLogical(*desktop_area, scale);
   } else {
@@ -584,10 +587,17 @@ void CKestrel_Q7Dlg::Impl::PlaceWindow(Geometry geometry) {
 
   Rect placement;
   switch (geometry) {
-    case Geometry::kWorkArea: placement = FitToWorkArea(work_area, extents); break;
-    case Geometry::kRestored: placement = CentredPlacement(work_area, extents); break;
-    case Geometry::kScreen: placement = ScreenPlacement(monitor); break;
-    case Geometry::kKeep: return;
+    case Geometry::kWorkArea:
+      placement = FitToWorkArea(work_area, extents);
+      break;
+    case Geometry::kRestored:
+      placement = CentredPlacement(work_area, extents);
+      break;
+    case Geometry::kScreen:
+      placement = ScreenPlacement(monitor);
+      break;
+    case Geometry::kKeep:
+      return;
   }
   // A window manager keeps a fullscreen window above its panels; the frame
   // still sets the geometry itself for desktops without one.
@@ -878,7 +888,8 @@ bool CKestrel_Q7Dlg::Impl::OnPointerMotion(GdkEventMotion* event) {
   const double dx = event->x_root - press_x_, dy = event->y_root - press_y_;
   if (dragging_ || std::hypot(dx, dy) >= kDragThreshold) {
     dragging_ = true;
-    window_.move(drag_origin_x_ + static_cast<int>(std::lround(dx)), drag_origin_y_ + static_cast<int>(std::lround(dy)));
+    window_.move(drag_origin_x_ + static_cast<int>(std::lround(dx)),
+                 drag_origin_y_ + static_cast<int>(std::lround(dy)));
   }
   return true;
 }

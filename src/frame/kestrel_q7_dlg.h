@@ -19,8 +19,7 @@ struct FrameHooks {
   // Starts a game host: the window it embeds into, the game address, and
   // what to run on the main loop once that host's process has ended. Called
   // again for every host that replaces one that ended.
-  std::function<void(WindowId frame_window, const std::string& game_url, std::function<void()> ended)>
-      start_game_host;
+  std::function<void(WindowId frame_window, const std::string& game_url, std::function<void()> ended)> start_game_host;
   // Starts cleaning the cache and returns at once: the game host's window (0
   // while there is none) and the end to run when the clean is done. That end
   // may run on any thread; it hands command kCmdCacheCleaned to the frame

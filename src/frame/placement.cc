@@ -36,8 +36,7 @@ Rect MonitorWorkArea(const Rect& monitor, const std::optional<Rect>& desktop_wor
 }
 
 Rect FitToWorkArea(const Rect& work_area, const FrameExtents& extents) {
-  return {work_area.x, work_area.y,
-          std::max(1, work_area.width - extents.left - extents.right),
+  return {work_area.x, work_area.y, std::max(1, work_area.width - extents.left - extents.right),
           std::max(1, work_area.height - extents.top - extents.bottom)};
 }
 

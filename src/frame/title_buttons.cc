@@ -16,11 +16,16 @@ const TitleButton* FindTitleButton(int control) {
 const char* TitleButtonName(const TitleButton& button) {
   if (button.tooltip) return button.tooltip;
   switch (button.control) {
-    case kCmdClose: return "关闭";
-    case kCmdMaximise: return "最大化";
-    case kCmdRestore: return "还原";
-    case kCmdMinimise: return "最小化";
-    default: return "";
+    case kCmdClose:
+      return "关闭";
+    case kCmdMaximise:
+      return "最大化";
+    case kCmdRestore:
+      return "还原";
+    case kCmdMinimise:
+      return "最小化";
+    default:
+      return "";
   }
 }
 

@@ -66,10 +66,10 @@ bool WatcherRuns(GDBusConnection* bus) {
 
 bool RequestName(GDBusConnection* bus, const std::string& name) {
   GError* error = nullptr;
-  g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-      g_variant_new("(su)", name.c_str(), 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
-      G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
+  g_autoptr(GVariant) reply =
+      g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "RequestName", g_variant_new("(su)", name.c_str(), 4u /* do not queue */),
+                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
   if (!reply) {
     DebugFailure("requesting the tray item's bus name", error);
     return false;
@@ -113,7 +113,8 @@ bool TrayIcon::AddStatusNotifier() {
   }
   static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kItemXml, nullptr);
   static const GDBusInterfaceVTable vtable{&TrayIcon::OnMethodCall, &TrayIcon::OnGetProperty, nullptr, {}};
-  object_id_ = g_dbus_connection_register_object(bus_.get(), kItemPath, node->interfaces[0], &vtable, this, nullptr, nullptr);
+  object_id_ =
+      g_dbus_connection_register_object(bus_.get(), kItemPath, node->interfaces[0], &vtable, this, nullptr, nullptr);
   ExportMenu();
   watcher_present_ = true;
   watcher_watch_ = g_bus_watch_name_on_connection(
@@ -175,19 +176,20 @@ void TrayIcon::AddStatusIcon() {
   G_GNUC_END_IGNORE_DEPRECATIONS
   g_signal_connect(status_icon, "button-press-event", G_CALLBACK(&TrayIcon::OnStatusIconPress), this);
   g_signal_connect(status_icon, "button-release-event", G_CALLBACK(&TrayIcon::OnStatusIconRelease), this);
-  g_signal_connect_swapped(status_icon, "notify::embedded", G_CALLBACK(+[](TrayIcon* self) { self->Changed(); }),
-                           this);
+  g_signal_connect_swapped(status_icon, "notify::embedded", G_CALLBACK(+[](TrayIcon* self) { self->Changed(); }), this);
   kind_ = Kind::kStatusIcon;
 }
 
 bool TrayIcon::InNotificationArea() const {
   switch (kind_) {
-    case Kind::kStatusNotifier: return watcher_present_;
+    case Kind::kStatusNotifier:
+      return watcher_present_;
     case Kind::kStatusIcon:
       G_GNUC_BEGIN_IGNORE_DEPRECATIONS
       return gtk_status_icon_is_embedded(status_icon_.get());
       G_GNUC_END_IGNORE_DEPRECATIONS
-    case Kind::kNone: break;
+    case Kind::kNone:
+      break;
   }
   return false;
 }
@@ -218,8 +220,8 @@ void TrayIcon::Remove() {
     object_id_ = 0;
     menu_server_.reset();
     g_dbus_connection_call(bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                           "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), nullptr,
-                           G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr, nullptr);
+                           "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                           1000, nullptr, nullptr, nullptr);
     GError* error = nullptr;
     g_dbus_connection_flush_sync(bus_.get(), nullptr, &error);
     DebugFailure("removing the tray item", error);

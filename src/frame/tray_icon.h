@@ -52,8 +52,8 @@ class TrayIcon : public sigc::trackable {
   void AddStatusIcon();
   static void OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                            GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data);
-  static GVariant* OnGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                 const gchar* property, GError**, gpointer data);
+  static GVariant* OnGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property,
+                                 GError**, gpointer data);
   static gboolean OnStatusIconPress(GtkStatusIcon*, GdkEventButton* event, gpointer data);
   static gboolean OnStatusIconRelease(GtkStatusIcon*, GdkEventButton* event, gpointer data);
   GVariant* IconPixmaps() const;

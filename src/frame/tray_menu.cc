@@ -62,9 +62,8 @@ void TrayMenu::Popup(const Glib::RefPtr<Gdk::Display>& display, int x, int y) {
     auto* item = Gtk::manage(new Gtk::MenuItem(text));
     const int id = command;
     // After the menu has closed, so that a prompt does not open under it.
-    item->signal_activate().connect([this, id] {
-      Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &TrayMenu::Deliver), id));
-    });
+    item->signal_activate().connect(
+        [this, id] { Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &TrayMenu::Deliver), id)); });
     menu_->append(*item);
   }
   UseMenuStyle(display->get_default_screen());
@@ -82,9 +81,8 @@ void TrayMenu::TryPopup(int x, int y, int tries_left) {
   // Slid only as far as the monitor's work area needs: GTK's default would
   // flip a menu that does not fit to the other side of the point instead.
   menu_->property_anchor_hints() = Gdk::ANCHOR_SLIDE;
-  menu_->popup_at_rect(display_->get_default_screen()->get_root_window(),
-                       Gdk::Rectangle(x - kTrayMenuOffset, y, 1, 1), Gdk::GRAVITY_NORTH_WEST,
-                       Gdk::GRAVITY_NORTH_WEST, nullptr);
+  menu_->popup_at_rect(display_->get_default_screen()->get_root_window(), Gdk::Rectangle(x - kTrayMenuOffset, y, 1, 1),
+                       Gdk::GRAVITY_NORTH_WEST, Gdk::GRAVITY_NORTH_WEST, nullptr);
   // A menu that cannot grab the pointer (another client still holds it)
   // does not open at all; the click is not lost, it is tried again shortly.
   if (!menu_->get_visible() && tries_left > 1) {

@@ -47,8 +47,8 @@ bool WriteEarlyHandOver(const std::string& path, const EarlyHandOver& hand_over)
   if (hand_over.game_url.find('\n') != std::string::npos || hand_over.cookie_text.find('\n') != std::string::npos) {
     return false;
   }
-  return WritePrivateFile(path, std::to_string(hand_over.game_url.size()) + " " + hand_over.game_url +
-                                    hand_over.cookie_text);
+  return WritePrivateFile(path,
+                          std::to_string(hand_over.game_url.size()) + " " + hand_over.game_url + hand_over.cookie_text);
 }
 
 std::optional<EarlyHandOver> TakeEarlyHandOver(const std::string& path) {

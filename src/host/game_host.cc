@@ -1,7 +1,7 @@
 #include "host/game_host.h"
 
-#include <glib.h>
 #include <gdk/gdk.h>
+#include <glib.h>
 
 #include <cstdint>
 #include <mutex>
@@ -10,8 +10,8 @@
 #include "config/product_strings.h"
 #include "host/cookie_hand_over.h"
 #include "host/game_host_start.h"
-#include "host/host_messages.h"
 #include "host/game_wnd_dlg.h"
+#include "host/host_messages.h"
 #include "platform/debug_log.h"
 #include "platform/files/folders.h"
 #include "platform/main_loop.h"
@@ -30,9 +30,9 @@ struct GameHostStarter::Running {
 // Main thread only.
 struct GameHostStarter::Early {
   std::shared_ptr<Running> running;
-  int pid = 0;             // 0 once it has ended
-  WindowId window = 0;     // where kWmHostSignIn goes; 0 until it is ready
-  bool handed = false;     // it has the session and is the frame's host
+  int pid = 0;          // 0 once it has ended
+  WindowId window = 0;  // where kWmHostSignIn goes; 0 until it is ready
+  bool handed = false;  // it has the session and is the frame's host
   std::function<void()> ended;
 };
 
@@ -88,15 +88,14 @@ void GameHostStarter::StartEarly() {
   anchor_ = gdk_window_new(nullptr, &attributes, GDK_WA_NOREDIR);
   early_ = std::make_shared<Early>();
   early_->running = running_;
-  anchor_messages_ = std::make_unique<WindowMessageReceiver>(
-      anchor_, [early = early_](long message, long wparam, long) {
+  anchor_messages_ =
+      std::make_unique<WindowMessageReceiver>(anchor_, [early = early_](long message, long wparam, long) {
         if (message != kWmHostReady || early->pid <= 0 || early->handed) return;
         early->window = static_cast<WindowId>(wparam);
       });
   // The host must find the window the moment it starts.
   gdk_display_sync(gdk_window_get_display(anchor_));
-  const int pid =
-      StartProcess(BuildEarlyHostCommandLine(program_, static_cast<std::int32_t>(WindowIdOf(anchor_))));
+  const int pid = StartProcess(BuildEarlyHostCommandLine(program_, static_cast<std::int32_t>(WindowIdOf(anchor_))));
   if (pid <= 0) return;
   early_->pid = pid;
   g_child_watch_add(
@@ -208,8 +207,7 @@ void ImportCookieText(const std::string& handed_over) {
   auto importing = std::make_shared<ModalLoop>();
   const std::string url = CookieUrl();
   WebContext::Default().CookieTextThen(url, [importing, url, handed_over](std::string kept) {
-    WebContext::Default().SetCookiesThen(url, CookiePiecesToSet(handed_over, kept),
-                                         [importing] { importing->End(0); });
+    WebContext::Default().SetCookiesThen(url, CookiePiecesToSet(handed_over, kept), [importing] { importing->End(0); });
   });
   importing->RunFor(kCookieImportLimit);
 }

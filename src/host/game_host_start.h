@@ -34,10 +34,10 @@ HostParams ParseHostParams(std::string_view command_line);
 // What the launcher's starter thread needs, all taken on the main thread
 // before the thread starts.
 struct GameHostStart {
-  std::string program;       // the executable the host runs
+  std::string program;  // the executable the host runs
   std::int32_t frame_window = 0;
   std::string game_url;
-  std::string cookie_text;   // the launcher's cookies of the cookie address
+  std::string cookie_text;  // the launcher's cookies of the cookie address
 };
 
 // Writes the hand-over file and starts the host process. Runs on the starter

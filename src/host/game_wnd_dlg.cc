@@ -35,10 +35,7 @@ std::string TrimmedAddress(const std::string& url) {
 }  // namespace
 
 CGameWndDlg::CGameWndDlg(WindowId frame_window, std::string game_url, std::function<void()> quit)
-    : Gtk::Plug(frame_window),
-      frame_window_(frame_window),
-      game_url_(std::move(game_url)),
-      quit_(std::move(quit)) {
+    : Gtk::Plug(frame_window), frame_window_(frame_window), game_url_(std::move(game_url)), quit_(std::move(quit)) {
   add(canvas_);
   canvas_.show();
   // Embedded, the window shows the frame's dark game area instead of the
@@ -58,9 +55,7 @@ CGameWndDlg::~CGameWndDlg() {
   view_.reset();
 }
 
-WindowId CGameWndDlg::window_id() {
-  return get_realized() ? WindowIdOf(get_window()->gobj()) : 0;
-}
+WindowId CGameWndDlg::window_id() { return get_realized() ? WindowIdOf(get_window()->gobj()) : 0; }
 
 void CGameWndDlg::ListenForMessages() {
   realize();
@@ -129,11 +124,10 @@ void CGameWndDlg::OnSignIn(WindowId frame_window) {
   frame_window_ = frame_window;
   game_url_ = hand_over->game_url;
   // The cookies are in the store before the game page is asked for.
-  WebContext::Default().SetCookiesThen(CookieUrl(), CookiePiecesToSet(hand_over->cookie_text, ""),
-                                       [this] {
-                                         DebugMark("early-host-cookies-set");
-                                         NavigateToGame();
-                                       });
+  WebContext::Default().SetCookiesThen(CookieUrl(), CookiePiecesToSet(hand_over->cookie_text, ""), [this] {
+    DebugMark("early-host-cookies-set");
+    NavigateToGame();
+  });
   Glib::signal_idle().connect_once(sigc::mem_fun(*this, &CGameWndDlg::AttachToFrame), Glib::PRIORITY_HIGH);
 }
 
@@ -167,13 +161,26 @@ void CGameWndDlg::FitView() {
 
 void CGameWndDlg::OnMessage(long message, long wparam, long /*lparam*/) {
   switch (message) {
-    case kWmClose: OnClose(); break;
-    case kWmHostReload: NavigateToGame(); break;
-    case kWmHostLayout: OnHostLayout(wparam); break;
-    case kWmHostClearCaches: ClearCaches(); break;
-    case kWmHostVisibility: ShowPage(wparam != 0); break;
-    case kWmHostSignIn: OnSignIn(static_cast<WindowId>(wparam)); break;
-    default: break;
+    case kWmClose:
+      OnClose();
+      break;
+    case kWmHostReload:
+      NavigateToGame();
+      break;
+    case kWmHostLayout:
+      OnHostLayout(wparam);
+      break;
+    case kWmHostClearCaches:
+      ClearCaches();
+      break;
+    case kWmHostVisibility:
+      ShowPage(wparam != 0);
+      break;
+    case kWmHostSignIn:
+      OnSignIn(static_cast<WindowId>(wparam));
+      break;
+    default:
+      break;
   }
 }
 

@@ -35,8 +35,9 @@ document.addEventListener('click', function (event) {
 
 SDocEvtHandler::SDocEvtHandler(WebKitWebView* view)
     : manager_(KeepRef(webkit_web_view_get_user_content_manager(view))) {
-  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
-      kClickScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  g_autoptr(WebKitUserScript) script =
+      webkit_user_script_new(kClickScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager_.get(), script);
   handler_ = g_signal_connect(manager_.get(), "script-message-received::qivClick", G_CALLBACK(OnClickMessage), this);
   webkit_user_content_manager_register_script_message_handler(manager_.get(), kClickHandlerName);
@@ -59,9 +60,10 @@ CMyHtmlView::CMyHtmlView(Gtk::Fixed* host) : host_(host), events_(std::make_uniq
   // The frame's dark game area, not the browser's white, until the game draws.
   PaintUntilFirstFrame(web_view(), kSkinDarkRgb);
   // The game page shows no context menu of the browser.
-  g_signal_connect(web_view(), "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
-                                                              WebKitHitTestResult*, gpointer) { return TRUE; }),
-                   nullptr);
+  g_signal_connect(
+      web_view(), "context-menu",
+      G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }),
+      nullptr);
   g_signal_connect(web_view(), "notify::title", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) {
                      const gchar* title = webkit_web_view_get_title(view);
                      if (title && *title) g_debug("page title: %s", title);

@@ -5,15 +5,15 @@
 #include <chrono>
 #include <memory>
 
-#include "config/settings.h"
 #include "config/install.h"
 #include "config/install_run.h"
 #include "config/product_strings.h"
+#include "config/settings.h"
 #include "login/login_popup_dlg.h"
 #include "platform/debug_log.h"
+#include "platform/desktop/resources.h"
 #include "platform/files/file_version.h"
 #include "platform/processes/process.h"
-#include "platform/desktop/resources.h"
 #include "skin/layered_window.h"
 #include "skin/resource_ids.h"
 #include "skin/text.h"
@@ -136,8 +136,7 @@ void CKestrelLogin::PaintLook(const Cairo::RefPtr<Cairo::Context>& cr, const Ski
     format.align = TextAlign::kFar;
     format.wrap = false;
     format.argb = kVersionArgb;
-    DrawSkinText(cr, version_text_, format, kVersionRight - kVersionWidth, kVersionTop, kVersionWidth,
-                 kVersionHeight);
+    DrawSkinText(cr, version_text_, format, kVersionRight - kVersionWidth, kVersionTop, kVersionWidth, kVersionHeight);
   }
 }
 
@@ -161,8 +160,8 @@ bool CKestrelLogin::on_button_press_event(GdkEventButton* event) {
   // Whatever the page and the buttons leave uncovered is the window's own
   // artwork, and moves the window.
   if (event->type == GDK_BUTTON_PRESS && event->button == 1) {
-    begin_move_drag(static_cast<int>(event->button), static_cast<int>(event->x_root),
-                    static_cast<int>(event->y_root), event->time);
+    begin_move_drag(static_cast<int>(event->button), static_cast<int>(event->x_root), static_cast<int>(event->y_root),
+                    event->time);
     return true;
   }
   return false;

@@ -91,8 +91,7 @@ CLoginPopupDlg::CLoginPopupDlg(std::string entry_page, UpdateRunner run_update, 
 
   // In the page's place, which stays empty until the update has let the
   // login go on: centred, below the artwork's waiting notice.
-  put(progress_bar_, kPageRect.x + (kPageRect.width - UpdateProgressBar::kWidth) / 2,
-      kPageRect.y + kProgressBarTop);
+  put(progress_bar_, kPageRect.x + (kPageRect.width - UpdateProgressBar::kWidth) / 2, kPageRect.y + kProgressBarTop);
 
   web_form_ = std::make_unique<WebFormLogin>(this, std::move(run_update));
   web_form_->signal_play_address().connect(sigc::mem_fun(*this, &CLoginPopupDlg::SignInCheck));
@@ -151,9 +150,14 @@ void CLoginPopupDlg::on_size_allocate(Gtk::Allocation& allocation) {
 
 void CLoginPopupDlg::OnCommand(int command) {
   switch (command) {
-    case kCmdFormMinimise: minimise_requested_.emit(); break;
-    case kCmdFormClose: LoginClosePrompt(dynamic_cast<Gtk::Window*>(get_toplevel())); break;
-    default: break;
+    case kCmdFormMinimise:
+      minimise_requested_.emit();
+      break;
+    case kCmdFormClose:
+      LoginClosePrompt(dynamic_cast<Gtk::Window*>(get_toplevel()));
+      break;
+    default:
+      break;
   }
 }
 
@@ -177,7 +181,8 @@ void CLoginPopupDlg::FinishSignIn(const std::string& play_address) { signed_in_.
 bool CLoginPopupDlg::PreTranslateKey(GtkWindow* window, GdkEventKey* event) {
   const bool control = (event->state & GDK_CONTROL_MASK) != 0;
   switch (ClassifyFormKey(event->keyval, control)) {
-    case FormKey::kSwallow: return true;
+    case FormKey::kSwallow:
+      return true;
     case FormKey::kToFocus:
       gtk_window_propagate_key_event(window, event);
       return true;
@@ -192,7 +197,8 @@ bool CLoginPopupDlg::PreTranslateKey(GtkWindow* window, GdkEventKey* event) {
       // As in the frame: the page the form opened with, not the one shown now.
       web_form_->NavigateTo(page_address_);
       return true;
-    case FormKey::kDefault: return false;
+    case FormKey::kDefault:
+      return false;
   }
   return false;
 }

@@ -39,14 +39,14 @@ struct KeyRule {
 // Enter submits the page's form; Tab and the editing shortcuts belong to the
 // page; Space and Escape are dropped; F5 loads the sign-in page again.
 constexpr std::array kKeyRules{
-    KeyRule{kKeyReturn, false, FormKey::kToFocus},     KeyRule{kKeyKeypadEnter, false, FormKey::kToFocus},
-    KeyRule{kKeyTab, false, FormKey::kToPage},         KeyRule{kKeyLeftTab, false, FormKey::kToPage},
-    KeyRule{'a', true, FormKey::kToPage},              KeyRule{'A', true, FormKey::kToPage},
-    KeyRule{'c', true, FormKey::kToPage},              KeyRule{'C', true, FormKey::kToPage},
-    KeyRule{'v', true, FormKey::kToPage},              KeyRule{'V', true, FormKey::kToPage},
-    KeyRule{'x', true, FormKey::kToPage},              KeyRule{'X', true, FormKey::kToPage},
-    KeyRule{kKeySpace, false, FormKey::kSwallow},      KeyRule{kKeyKeypadSpace, false, FormKey::kSwallow},
-    KeyRule{kKeyEscape, false, FormKey::kSwallow},     KeyRule{kKeyF5, false, FormKey::kReload},
+    KeyRule{kKeyReturn, false, FormKey::kToFocus}, KeyRule{kKeyKeypadEnter, false, FormKey::kToFocus},
+    KeyRule{kKeyTab, false, FormKey::kToPage},     KeyRule{kKeyLeftTab, false, FormKey::kToPage},
+    KeyRule{'a', true, FormKey::kToPage},          KeyRule{'A', true, FormKey::kToPage},
+    KeyRule{'c', true, FormKey::kToPage},          KeyRule{'C', true, FormKey::kToPage},
+    KeyRule{'v', true, FormKey::kToPage},          KeyRule{'V', true, FormKey::kToPage},
+    KeyRule{'x', true, FormKey::kToPage},          KeyRule{'X', true, FormKey::kToPage},
+    KeyRule{kKeySpace, false, FormKey::kSwallow},  KeyRule{kKeyKeypadSpace, false, FormKey::kSwallow},
+    KeyRule{kKeyEscape, false, FormKey::kSwallow}, KeyRule{kKeyF5, false, FormKey::kReload},
 };
 
 }  // namespace

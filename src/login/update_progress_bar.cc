@@ -55,8 +55,7 @@ bool UpdateProgressBar::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   // The filled part: a gold gradient, brighter along its top edge.
   const double filled = (w - 2) * percent_ / 100.0;
   if (filled >= 1) {
-    RoundedRect(cr, x + 1, kTrackTop + 1, std::max(filled, kTrackHeight - 2), kTrackHeight - 2,
-                (kTrackHeight - 2) / 2);
+    RoundedRect(cr, x + 1, kTrackTop + 1, std::max(filled, kTrackHeight - 2), kTrackHeight - 2, (kTrackHeight - 2) / 2);
     auto gold = Cairo::LinearGradient::create(0, kTrackTop + 1, 0, kTrackTop + kTrackHeight - 1);
     gold->add_color_stop_rgb(0, 1.00, 0.92, 0.62);
     gold->add_color_stop_rgb(0.5, 0.88, 0.70, 0.32);

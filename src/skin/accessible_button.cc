@@ -56,9 +56,9 @@ void ButtonAccessibleClassInit(gpointer klass, gpointer) {
 
 GType ButtonAccessibleType() {
   static const GType type = [] {
-    const GType t = g_type_register_static_simple(
-        GTK_TYPE_WIDGET_ACCESSIBLE, "QivButtonAccessible", sizeof(ButtonAccessibleClass),
-        ButtonAccessibleClassInit, sizeof(ButtonAccessible), ButtonAccessibleInit, GTypeFlags(0));
+    const GType t = g_type_register_static_simple(GTK_TYPE_WIDGET_ACCESSIBLE, "QivButtonAccessible",
+                                                  sizeof(ButtonAccessibleClass), ButtonAccessibleClassInit,
+                                                  sizeof(ButtonAccessible), ButtonAccessibleInit, GTypeFlags(0));
     const GInterfaceInfo action{InitActionInterface, nullptr, nullptr};
     g_type_add_interface_static(t, ATK_TYPE_ACTION, &action);
     return t;

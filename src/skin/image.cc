@@ -28,7 +28,8 @@ cairo_status_t ReadBytes(void* closure, unsigned char* data, unsigned int length
 }  // namespace
 
 SkinImage::SkinImage(Cairo::RefPtr<Cairo::ImageSurface> surface, Cairo::RefPtr<Cairo::ImageSurface> surface_2x)
-    : surface_(std::move(surface)), surface_2x_(surface_ ? std::move(surface_2x) : Cairo::RefPtr<Cairo::ImageSurface>()) {}
+    : surface_(std::move(surface)),
+      surface_2x_(surface_ ? std::move(surface_2x) : Cairo::RefPtr<Cairo::ImageSurface>()) {}
 
 int SkinImage::width() const { return surface_ ? surface_->get_width() : 0; }
 int SkinImage::height() const { return surface_ ? surface_->get_height() : 0; }

@@ -53,8 +53,7 @@ Cairo::RefPtr<Cairo::ImageSurface> CreateScaledSurface(int width, int height, in
 
 // An image painted by paint onto a width x height canvas, at 1x and, where
 // SkinScale asks for it, at 2x.
-SkinImage PaintSkinImage(int width, int height,
-                         const std::function<void(const Cairo::RefPtr<Cairo::Context>&)>& paint);
+SkinImage PaintSkinImage(int width, int height, const std::function<void(const Cairo::RefPtr<Cairo::Context>&)>& paint);
 
 // The PNG resource of an id, with its 2x set where the screen needs it and
 // the resources carry one; empty for an id that names no image or whose

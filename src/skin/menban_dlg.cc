@@ -17,7 +17,8 @@ TextFormat OverlayTextFormat() {
   return format;
 }
 
-CMenbanDlg::CMenbanDlg(Gtk::Window& frame) : Gtk::Window(Gtk::WINDOW_TOPLEVEL), text_(LoadProductString(kIdsCleaningCache)) {
+CMenbanDlg::CMenbanDlg(Gtk::Window& frame)
+    : Gtk::Window(Gtk::WINDOW_TOPLEVEL), text_(LoadProductString(kIdsCleaningCache)) {
   // A window the window manager stacks with its frame: above the frame only,
   // below whatever other program the player brings forward, and never on its
   // own in a taskbar or pager.

@@ -102,8 +102,11 @@ bool CCustomMessageBox::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   cr->set_source_rgb(0.06, 0.045, 0.035);  // under the texts when the background is missing
   cr->paint();
   background_.Draw(cr, 0, 0);
-  const TextFormat title{.family = "微软雅黑", .pixel_size = 15, .style = FontStyle::kBold,
-                         .align = TextAlign::kCenter, .trimming = TextTrimming::kEllipsisCharacter,
+  const TextFormat title{.family = "微软雅黑",
+                         .pixel_size = 15,
+                         .style = FontStyle::kBold,
+                         .align = TextAlign::kCenter,
+                         .trimming = TextTrimming::kEllipsisCharacter,
                          .argb = kTextColor};
   DrawSkinText(cr, title_, title, 85, 7, 100, 25);
   TextFormat message = title;

@@ -10,13 +10,13 @@ namespace {
 
 // The PNG images of the skin; an id shared by two looks (313, 311, 316) is one image.
 constexpr std::array kImageIds = {
-    172, 203, 206,                                      // title strip
+    172, 203, 206,                                     // title strip
     207, 208, 209, 210, 211, 212, 213, 214, 215, 217,  // title-bar buttons
     219, 220, 221, 223, 224, 226, 227, 228, 229, 230,  //
     231, 233, 234, 236, 252, 253, 261,                 //
-    275, 276, 277, 278, 279,                            // busy overlay
-    304, 311, 312, 313, 314, 316,                       // message box
-    319, 320, 321, 322, 323, 324, 325,                  // login window and form
+    275, 276, 277, 278, 279,                           // busy overlay
+    304, 311, 312, 313, 314, 316,                      // message box
+    319, 320, 321, 322, 323, 324, 325,                 // login window and form
 };
 
 constexpr std::array kTrayIconSizes = {16, 22, 24, 32, 48};

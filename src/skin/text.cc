@@ -95,7 +95,8 @@ GObjectPtr<PangoLayout> MakeLayout(PangoContext* context, const std::string& tex
   }
   pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
   pango_layout_set_alignment(layout, Alignment(format));
-  pango_layout_set_wrap(layout, format.trimming == TextTrimming::kEllipsisWord ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_wrap(layout,
+                        format.trimming == TextTrimming::kEllipsisWord ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
   if (format.trimming != TextTrimming::kNone) {
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
     // With wrapping, as many whole lines as fit the height; without, one line.

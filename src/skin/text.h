@@ -22,7 +22,7 @@ struct TextFormat {
   FontStyle style = FontStyle::kRegular;
   TextAlign align = TextAlign::kNear;
   TextTrimming trimming = TextTrimming::kEllipsisCharacter;
-  bool wrap = true;         // lines wrap within the rectangle's width
+  bool wrap = true;  // lines wrap within the rectangle's width
   uint32_t argb = 0xFF000000;
 };
 

@@ -1,7 +1,7 @@
 #include "skin/touch_button.h"
 
-#include <gdk/gdkkeysyms.h>
 #include <atkmm/object.h>
+#include <gdk/gdkkeysyms.h>
 #include <gdkmm/cursor.h>
 #include <gtkmm/window.h>
 
@@ -98,8 +98,8 @@ void CTouchButton::on_realize() {
   attributes.height = a.get_height();
   attributes.window_type = GDK_WINDOW_CHILD;
   attributes.wclass = GDK_INPUT_ONLY;
-  attributes.event_mask = static_cast<int>(get_events()) | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                          GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK;
+  attributes.event_mask = static_cast<int>(get_events()) | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                          GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK;
   auto cursor = Gdk::Cursor::create(get_display(), Gdk::HAND2);
   attributes.cursor = cursor->gobj();
   input_window_ = Gdk::Window::create(get_parent_window(), &attributes, GDK_WA_X | GDK_WA_Y | GDK_WA_CURSOR);
@@ -137,8 +137,7 @@ void CTouchButton::on_unmap() {
 void CTouchButton::on_size_allocate(Gtk::Allocation& allocation) {
   set_allocation(allocation);
   if (input_window_) {
-    input_window_->move_resize(allocation.get_x(), allocation.get_y(), allocation.get_width(),
-                               allocation.get_height());
+    input_window_->move_resize(allocation.get_x(), allocation.get_y(), allocation.get_width(), allocation.get_height());
   }
 }
 

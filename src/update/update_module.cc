@@ -143,9 +143,12 @@ bool IsNewerVersion(std::string_view version, std::string_view running) {
 }
 
 CUpdateModule::CUpdateModule(const Places& places)
-    : temp_file_path_(places.update_download), installed_path_(places.installed_executable),
-      user_agent_(ProgramName()), public_key_(QIV_UPDATE_PUBLIC_KEY),
-      running_version_(GetFileVersionText(places.running_executable)), log_(places.update_log),
+    : temp_file_path_(places.update_download),
+      installed_path_(places.installed_executable),
+      user_agent_(ProgramName()),
+      public_key_(QIV_UPDATE_PUBLIC_KEY),
+      running_version_(GetFileVersionText(places.running_executable)),
+      log_(places.update_log),
       hand_over_([log = log_](int program, const std::string& target) { return StartHandOver(program, target, log); }) {
   // The new build waits in this folder between its check and its start;
   // nobody else may put anything there.
@@ -172,9 +175,13 @@ std::string CUpdateModule::FetchVersionReply(const std::string& address) {
                         .deadline_seconds = static_cast<int>(deadlines_.version_check.count()),
                         .user_agent = user_agent_});
   switch (get.Open()) {
-    case HttpGet::OpenResult::kNotHttp: return {};
-    case HttpGet::OpenResult::kFailed: LogNetworkError(log_, get.error()); return {};
-    case HttpGet::OpenResult::kOpened: break;
+    case HttpGet::OpenResult::kNotHttp:
+      return {};
+    case HttpGet::OpenResult::kFailed:
+      LogNetworkError(log_, get.error());
+      return {};
+    case HttpGet::OpenResult::kOpened:
+      break;
   }
   log_.Write(Format("Http QueryInfoStatusCode:%ld", get.status()));
   if (get.status() >= 400) return {};
@@ -224,8 +231,11 @@ std::optional<Fd> CUpdateModule::DownloadFile(const std::string& address) {
     case HttpGet::OpenResult::kNotHttp:
       log_.Write("ERROR!Update address is not a web address");
       return std::nullopt;
-    case HttpGet::OpenResult::kFailed: LogNetworkError(log_, get.error()); return std::nullopt;
-    case HttpGet::OpenResult::kOpened: break;
+    case HttpGet::OpenResult::kFailed:
+      LogNetworkError(log_, get.error());
+      return std::nullopt;
+    case HttpGet::OpenResult::kOpened:
+      break;
   }
   log_.Write(Format("Http QueryInfoStatusCode:%ld", get.status()));
   if (get.status() >= 400) return std::nullopt;
@@ -260,7 +270,7 @@ std::optional<Fd> CUpdateModule::DownloadFile(const std::string& address) {
   const auto expected = static_cast<std::uint64_t>(std::max(0L, announced - on_disk));
   if (const auto free = FreeSpace(file.fd()); free && *free < expected) {
     log_.Write("ERROR!Download needs " + std::to_string(expected) + " bytes, " + std::to_string(*free) +
-                   " are free,exit");
+               " are free,exit");
     return std::nullopt;
   }
 
@@ -300,8 +310,8 @@ std::optional<Fd> CUpdateModule::DownloadFile(const std::string& address) {
   }
   if (received != expected) {
     log_.Write(Format(received > expected ? "ERROR!Download longer than announced,exit"
-                                              : "ERROR!Download incomplete,%ld bytes arrived,exit",
-                          static_cast<long>(received)));
+                                          : "ERROR!Download incomplete,%ld bytes arrived,exit",
+                      static_cast<long>(received)));
     return std::nullopt;
   }
   if (!reader.is_open()) {
@@ -322,9 +332,12 @@ std::string CUpdateModule::CheckSignature(const std::string& address, const std:
                                   .deadline_seconds = static_cast<int>(deadlines_.signature.count()),
                                   .user_agent = user_agent_});
   switch (get.Open()) {
-    case HttpGet::OpenResult::kNotHttp: return "no signature address";
-    case HttpGet::OpenResult::kFailed: return "signature not available: " + get.error();
-    case HttpGet::OpenResult::kOpened: break;
+    case HttpGet::OpenResult::kNotHttp:
+      return "no signature address";
+    case HttpGet::OpenResult::kFailed:
+      return "signature not available: " + get.error();
+    case HttpGet::OpenResult::kOpened:
+      break;
   }
   if (get.status() >= 400) return Format("signature not available: HTTP %ld", get.status());
   bool failed = false;

@@ -129,14 +129,18 @@ std::optional<LoadFailure> ClassifyLoadError(GQuark domain, int code) {
     switch (code) {
       case WEBKIT_NETWORK_ERROR_CANCELLED:
       case WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL:
-      case WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST: return std::nullopt;
-      case WEBKIT_NETWORK_ERROR_TRANSPORT: return LoadFailure::kNoConnection;
-      default: return LoadFailure::kNoAnswer;
+      case WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST:
+        return std::nullopt;
+      case WEBKIT_NETWORK_ERROR_TRANSPORT:
+        return LoadFailure::kNoConnection;
+      default:
+        return LoadFailure::kNoAnswer;
     }
   }
   if (domain == G_IO_ERROR) {
     switch (code) {
-      case G_IO_ERROR_CANCELLED: return std::nullopt;
+      case G_IO_ERROR_CANCELLED:
+        return std::nullopt;
       case G_IO_ERROR_CONNECTION_REFUSED:
       case G_IO_ERROR_HOST_NOT_FOUND:
       case G_IO_ERROR_HOST_UNREACHABLE:
@@ -145,8 +149,10 @@ std::optional<LoadFailure> ClassifyLoadError(GQuark domain, int code) {
       case G_IO_ERROR_PROXY_FAILED:
       case G_IO_ERROR_PROXY_AUTH_FAILED:
       case G_IO_ERROR_PROXY_NEED_AUTH:
-      case G_IO_ERROR_PROXY_NOT_ALLOWED: return LoadFailure::kNoConnection;
-      default: return LoadFailure::kNoAnswer;
+      case G_IO_ERROR_PROXY_NOT_ALLOWED:
+        return LoadFailure::kNoConnection;
+      default:
+        return LoadFailure::kNoAnswer;
     }
   }
   if (domain == G_RESOLVER_ERROR) return LoadFailure::kNoConnection;
@@ -175,7 +181,7 @@ std::string ErrorPageHtml(const ErrorPageContent& content) {
 
 std::chrono::seconds RetryDelay(int attempt) {
   constexpr std::array<std::chrono::seconds, 3> kFirst = {std::chrono::seconds(2), std::chrono::seconds(4),
-                                                           std::chrono::seconds(8)};
+                                                          std::chrono::seconds(8)};
   constexpr std::chrono::seconds kThen(15);
   if (attempt < 0) return kFirst.front();
   return attempt < static_cast<int>(kFirst.size()) ? kFirst[static_cast<std::size_t>(attempt)] : kThen;

@@ -56,8 +56,7 @@ void PaintUntilFirstFrame(WebKitWebView* view, unsigned rgb) {
   waiting->handler = g_signal_connect(waiting->manager.get(), "script-message-received::qivFirstFrame",
                                       G_CALLBACK(OnFirstFrame), view);
   webkit_user_content_manager_register_script_message_handler(waiting->manager.get(), kHandlerName);
-  g_object_set_data_full(G_OBJECT(view), kStateKey, waiting,
-                         [](gpointer data) { delete static_cast<Waiting*>(data); });
+  g_object_set_data_full(G_OBJECT(view), kStateKey, waiting, [](gpointer data) { delete static_cast<Waiting*>(data); });
 }
 
 bool AwaitsFirstFrame(WebKitWebView* view) { return g_object_get_data(G_OBJECT(view), kStateKey) != nullptr; }

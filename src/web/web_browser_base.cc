@@ -15,8 +15,8 @@ bool IsErrorStatus(guint status) { return status >= 500 && status <= 599; }
 }  // namespace
 
 CWebBrowserBase::CWebBrowserBase() {
-  view_ = AdoptRef(
-      WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(WebContext::Default().context()))));
+  view_ =
+      AdoptRef(WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(WebContext::Default().context()))));
   view_widget_ = Glib::wrap(GTK_WIDGET(view_.get()));
 
   WebKitSettings* settings = webkit_web_view_get_settings(view_.get());
@@ -155,8 +155,8 @@ Gtk::Widget* CWebBrowserBase::FindDocumentWindow() const {
   return activated_ && view_widget_->get_parent() ? view_widget_ : nullptr;
 }
 
-gboolean CWebBrowserBase::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                         WebKitPolicyDecisionType type, gpointer self) {
+gboolean CWebBrowserBase::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                         gpointer self) {
   auto* browser = static_cast<CWebBrowserBase*>(self);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     return browser->DecideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
@@ -212,8 +212,8 @@ gboolean CWebBrowserBase::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* f
 }
 
 void CWebBrowserBase::NoteFailure(const std::string& url, const GError* error) {
-  const bool turned_away = g_error_matches(error, WEBKIT_POLICY_ERROR,
-                                           WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+  const bool turned_away =
+      g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
   const bool stopped = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
                        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
   Failure failure{url, LoadFailure::kNoConnection, 0, error->message ? error->message : ""};
@@ -283,8 +283,10 @@ void CWebBrowserBase::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, 
       browser->answer_timer_.disconnect();
       browser->EndRetries();
       return;
-    case WEBKIT_LOAD_REDIRECTED: return;
-    case WEBKIT_LOAD_FINISHED: break;
+    case WEBKIT_LOAD_REDIRECTED:
+      return;
+    case WEBKIT_LOAD_FINISHED:
+      break;
   }
   browser->answer_timer_.disconnect();
   std::string url = std::move(browser->failed_url_);

@@ -86,8 +86,7 @@ bool WebContext::UseFolders(std::string data_folder, std::string cache_folder) {
   return true;
 }
 
-WebContext::WebContext()
-    : data_folder_(FoldersInUse().data), cache_folder_(ChosenFolders().cache) {
+WebContext::WebContext() : data_folder_(FoldersInUse().data), cache_folder_(ChosenFolders().cache) {
   data_manager_ = AdoptRef(webkit_website_data_manager_new("base-data-directory", data_folder_.c_str(),
                                                            "base-cache-directory", cache_folder_.c_str(), nullptr));
   context_ = AdoptRef(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
@@ -116,8 +115,10 @@ void WebContext::StartWithoutGpuProbe(const std::function<void()>& start) {
   Variable variables[] = {{"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null", {}},
                           {"WEBKIT_DISABLE_DMABUF_RENDERER", "1", {}}};
   for (Variable& variable : variables) {
-    if (const char* before = g_getenv(variable.name)) variable.before = before;
-    else g_setenv(variable.name, variable.value, TRUE);
+    if (const char* before = g_getenv(variable.name))
+      variable.before = before;
+    else
+      g_setenv(variable.name, variable.value, TRUE);
   }
   start();
   for (const Variable& variable : variables) {

@@ -46,36 +46,29 @@ const std::string kExe = "\"/home/p/.local/share/qiv/jorv/qiv_jorv\"";
 
 INSTANTIATE_TEST_SUITE_P(
     StartTests, DispatchTest,
-    testing::Values(
-        DispatchCase{kExe, {"launcher"}},
-        DispatchCase{"/usr/bin/qiv_jorv 1", {"launcher"}},
-        DispatchCase{"", {"launcher"}},
-        DispatchCase{"-", {"launcher"}},
-        DispatchCase{"-d", {"handover:-d", "launcher"}},
-        DispatchCase{"-d /tmp/new build", {"handover:-d /tmp/new build", "launcher"}},
-        // The hand-over test comes first: a "-d" line is never an uninstall.
-        DispatchCase{"-d /x -u", {"handover:-d /x -u", "launcher"}},
-        DispatchCase{kExe + " -u", {"confirm"}},
-        DispatchCase{"/home/p/my games/qiv_jorv -u", {"confirm"}},
-        DispatchCase{"-u /home/p/my games/qiv_jorv", {"remove:-u /home/p/my games/qiv_jorv"}},
-        // Two characters: the last-two test matches first.
-        DispatchCase{"-u", {"confirm"}},
-        DispatchCase{"-D /x", {"launcher"}},
-        DispatchCase{"-U /x", {"launcher"}},
-        DispatchCase{kExe + " -U", {"launcher"}},
-        DispatchCase{kExe + " -frameWnd=1234 -gameurl=http://g/play -spCookie=", {"cookies", "host"}},
-        DispatchCase{kExe + " -frameWnd=1234 -gameurl=http://g/play", {"host"}},
-        DispatchCase{kExe + " -frameWnd=1234", {"launcher"}},
-        DispatchCase{kExe + " -frameWnd=abc -gameurl=http://g/", {"launcher"}},
-        // The cookie import runs whatever the frame handle is.
-        DispatchCase{kExe + " -frameWnd=abc -gameurl=http://g/ -spCookie=", {"cookies", "launcher"}},
-        DispatchCase{"\xff\xfe\x80 -frame\xc3", {"launcher"}},
-        // A game address that ends in "-u" is still the host's, and "-u" glued
-        // to another word is no uninstall command.
-        DispatchCase{kExe + " -frameWnd=12345 -gameurl=http://127.0.0.1:18631/x?svname=S1-u", {"host"}},
-        DispatchCase{kExe + " -frameWnd=abc -gameurl=http://g/?svname=S1-u", {"launcher"}},
-        DispatchCase{kExe + "-u", {"launcher"}},
-        DispatchCase{"x-u", {"launcher"}}));
+    testing::Values(DispatchCase{kExe, {"launcher"}}, DispatchCase{"/usr/bin/qiv_jorv 1", {"launcher"}},
+                    DispatchCase{"", {"launcher"}}, DispatchCase{"-", {"launcher"}},
+                    DispatchCase{"-d", {"handover:-d", "launcher"}},
+                    DispatchCase{"-d /tmp/new build", {"handover:-d /tmp/new build", "launcher"}},
+                    // The hand-over test comes first: a "-d" line is never an uninstall.
+                    DispatchCase{"-d /x -u", {"handover:-d /x -u", "launcher"}},
+                    DispatchCase{kExe + " -u", {"confirm"}}, DispatchCase{"/home/p/my games/qiv_jorv -u", {"confirm"}},
+                    DispatchCase{"-u /home/p/my games/qiv_jorv", {"remove:-u /home/p/my games/qiv_jorv"}},
+                    // Two characters: the last-two test matches first.
+                    DispatchCase{"-u", {"confirm"}}, DispatchCase{"-D /x", {"launcher"}},
+                    DispatchCase{"-U /x", {"launcher"}}, DispatchCase{kExe + " -U", {"launcher"}},
+                    DispatchCase{kExe + " -frameWnd=1234 -gameurl=http://g/play -spCookie=", {"cookies", "host"}},
+                    DispatchCase{kExe + " -frameWnd=1234 -gameurl=http://g/play", {"host"}},
+                    DispatchCase{kExe + " -frameWnd=1234", {"launcher"}},
+                    DispatchCase{kExe + " -frameWnd=abc -gameurl=http://g/", {"launcher"}},
+                    // The cookie import runs whatever the frame handle is.
+                    DispatchCase{kExe + " -frameWnd=abc -gameurl=http://g/ -spCookie=", {"cookies", "launcher"}},
+                    DispatchCase{"\xff\xfe\x80 -frame\xc3", {"launcher"}},
+                    // A game address that ends in "-u" is still the host's, and "-u" glued
+                    // to another word is no uninstall command.
+                    DispatchCase{kExe + " -frameWnd=12345 -gameurl=http://127.0.0.1:18631/x?svname=S1-u", {"host"}},
+                    DispatchCase{kExe + " -frameWnd=abc -gameurl=http://g/?svname=S1-u", {"launcher"}},
+                    DispatchCase{kExe + "-u", {"launcher"}}, DispatchCase{"x-u", {"launcher"}}));
 
 TEST(DispatchTest, LongCommandLineEndsInTheLauncher) {
   RecordingRoles roles;

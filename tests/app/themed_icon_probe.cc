@@ -23,10 +23,9 @@ int main(int argc, char** argv) {
   std::printf("%s\n", wm_class ? wm_class : "");
   GIcon* icon = g_app_info_get_icon(G_APP_INFO(info));
   for (int i = 2; i < argc; ++i) {
-    GtkIconInfo* found =
-        icon ? gtk_icon_theme_lookup_by_gicon(gtk_icon_theme_get_default(), icon, std::atoi(argv[i]),
-                                              GTK_ICON_LOOKUP_FORCE_SIZE)
-             : nullptr;
+    GtkIconInfo* found = icon ? gtk_icon_theme_lookup_by_gicon(gtk_icon_theme_get_default(), icon, std::atoi(argv[i]),
+                                                               GTK_ICON_LOOKUP_FORCE_SIZE)
+                              : nullptr;
     std::printf("%s\n", found ? gtk_icon_info_get_filename(found) : "");
     if (found) g_object_unref(found);
   }

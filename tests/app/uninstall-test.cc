@@ -47,9 +47,9 @@ class UninstallTest : public test::InstallPlacesTest {
   void SetUp() override {
     MakePlaces(g_get_user_data_dir(), "uninstall");
     fs::copy_file(QIV_ECHO_ARGV0, places_.running_executable);
-    InstallLauncher(places_, {testing_zip::BuildZip({{"systemset.ini", "[Start]\r\nfirststart=1\r\n"},
-                                                     {"uninstall.ico", "icon"}}),
-                              {{16, "small"}, {256, "large"}}});
+    InstallLauncher(
+        places_, {testing_zip::BuildZip({{"systemset.ini", "[Start]\r\nfirststart=1\r\n"}, {"uninstall.ico", "icon"}}),
+                  {{16, "small"}, {256, "large"}}});
     ASSERT_TRUE(fs::exists(Installed()));
   }
 };
@@ -58,8 +58,8 @@ TEST_F(UninstallTest, TheRemovalStageLeavesOnlyWhatStays) {
   RemoveInstallation("-u " + Installed().string(), places_);
 
   const std::set<std::string> trashed = TrashedPaths();
-  for (const fs::path& item : {DesktopEntry(), GameEntry(), UninstallEntry(),
-                               Data() / "res", Group(), Group().parent_path()}) {
+  for (const fs::path& item :
+       {DesktopEntry(), GameEntry(), UninstallEntry(), Data() / "res", Group(), Group().parent_path()}) {
     EXPECT_FALSE(fs::exists(item)) << item;
     EXPECT_TRUE(trashed.count(item.string())) << item << " is not in the Trash";
   }

@@ -1,11 +1,11 @@
 #include "config/install.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,15 +29,16 @@ namespace {
 namespace fs = std::filesystem;
 
 struct stat Stat(const fs::path& path) {
-  struct stat st{};
+  struct stat st {};
   stat(path.c_str(), &st);
   return st;
 }
 
 // The shipped archive's members, packed the way the build packs them.
 std::string ShippedArchive() {
-  return testing_zip::BuildZip({{"systemset.ini", test::ReadFileBytes(QIV_SOURCE_DIR "/res/defaults/systemset.ini"), 1767225600u},
-                                {"uninstall.ico", test::ReadFileBytes(QIV_UNINSTALL_ICON), 1767225600u}});
+  return testing_zip::BuildZip(
+      {{"systemset.ini", test::ReadFileBytes(QIV_SOURCE_DIR "/res/defaults/systemset.ini"), 1767225600u},
+       {"uninstall.ico", test::ReadFileBytes(QIV_UNINSTALL_ICON), 1767225600u}});
 }
 
 // This test program carries the launcher's version block, so its copies serve
@@ -113,7 +114,8 @@ TEST_F(InstallTest, FirstStartCreatesEverything) {
 
   // The entries.
   const std::string exec = "Exec=\"" + Installed().string() + "\" ";
-  EXPECT_NE(test::ReadFileBytes(DesktopEntry()).find(exec + "1\n"), std::string::npos) << test::ReadFileBytes(DesktopEntry());
+  EXPECT_NE(test::ReadFileBytes(DesktopEntry()).find(exec + "1\n"), std::string::npos)
+      << test::ReadFileBytes(DesktopEntry());
   EXPECT_NE(test::ReadFileBytes(DesktopEntry()).find("Name=qiv《Vaelor》\n"), std::string::npos);
   EXPECT_NE(test::ReadFileBytes(GameEntry()).find(exec + "1\n"), std::string::npos);
   EXPECT_NE(test::ReadFileBytes(GameEntry()).find("Name=Vaelor\n"), std::string::npos);
@@ -285,8 +287,8 @@ TEST(VersionNumberTest, ComparesDigitStrings) {
     const char* text;
     long long number;
   } cases[] = {
-      {"1.0.1.0", 1010},  {"1.0.0.9", 1009}, {"1.0.10.0", 10100}, {"1.1.0.0", 1100},
-      {"", 0},            {"None VerSion Supprot", 0}, {"2.0 beta", 20}, {"1.0.1.0x", 1010},
+      {"1.0.1.0", 1010}, {"1.0.0.9", 1009},           {"1.0.10.0", 10100}, {"1.1.0.0", 1100},
+      {"", 0},           {"None VerSion Supprot", 0}, {"2.0 beta", 20},    {"1.0.1.0x", 1010},
   };
   for (const auto& c : cases) EXPECT_EQ(VersionNumber(c.text), c.number) << c.text;
   EXPECT_GT(VersionNumber("1.0.10.0"), VersionNumber("1.1.0.0"));

@@ -15,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 TEST(MachineEntryTest, HoldsTheValuesInTheEntrysOwnSection) {
   const std::string store = test::TestFolder().string();
   EXPECT_TRUE(CreateMachineEntry(store, "qivVaelor", {{"Path", "/a"}, {"DisplayName", "Vaelor"}}));

@@ -1,7 +1,7 @@
 #include "config/places.h"
 
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>

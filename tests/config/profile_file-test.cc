@@ -56,9 +56,14 @@ TEST_F(ProfileFileTest, ReadsKeysOfTheShippedFile) {
   struct Case {
     std::string_view section, key, expected;
   } cases[] = {
-      {"Info", "rem", "1"},          {"Info", "code", ""},           {"Setting", "screentoggle", "F10"},
-      {"setting", "FULLSCREEN", "F11"}, {"START", "FirstStart", "1"}, {"Setting", "start", "<none>"},
-      {"Setting", "firststart", "<none>"}, {"Nope", "rem", "<none>"},
+      {"Info", "rem", "1"},
+      {"Info", "code", ""},
+      {"Setting", "screentoggle", "F10"},
+      {"setting", "FULLSCREEN", "F11"},
+      {"START", "FirstStart", "1"},
+      {"Setting", "start", "<none>"},
+      {"Setting", "firststart", "<none>"},
+      {"Nope", "rem", "<none>"},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.section, c.key), c.expected) << c.section << "/" << c.key;
 }
@@ -91,8 +96,8 @@ TEST_F(ProfileFileTest, ReadsOddlyShapedFiles) {
 }
 
 TEST_F(ProfileFileTest, CutsLongValuesAtWholeCharacters) {
-  Put("[S]\r\nascii=" + std::string(300, 'a') + "\r\nwide=" + std::string(258, 'a') + "双双\r\nbig=" +
-      std::string(512 << 10, 'b') + "\r\nafter=ok\r\n");
+  Put("[S]\r\nascii=" + std::string(300, 'a') + "\r\nwide=" + std::string(258, 'a') +
+      "双双\r\nbig=" + std::string(512 << 10, 'b') + "\r\nafter=ok\r\n");
   EXPECT_EQ(Read("S", "ascii"), std::string(259, 'a'));
   EXPECT_EQ(Read("S", "wide"), std::string(258, 'a') + "双");
   EXPECT_EQ(Read("S", "big").size(), 259u);
@@ -336,7 +341,11 @@ TEST_F(ProfileFileTest, ALockFileThatIsNoFileOfOursIsReplaced) {
     const char* name;
     std::function<void()> make;
   } cases[] = {
-      {"a link to a file", [&] { std::ofstream(elsewhere) << "other"; fs::create_symlink(elsewhere, lock); }},
+      {"a link to a file",
+       [&] {
+         std::ofstream(elsewhere) << "other";
+         fs::create_symlink(elsewhere, lock);
+       }},
       {"a link to nothing", [&] { fs::create_symlink(folder_ / "nothing", lock); }},
       {"an empty folder", [&] { fs::create_directory(lock); }},
       {"a FIFO", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }},

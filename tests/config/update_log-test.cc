@@ -35,8 +35,8 @@ TEST(UpdateLogLineTest, PadsWithSpacesAndEndsInCrLf) {
     std::string message, text;
   } cases[] = {
       {Time(2026, 3, 7, 0, 5, 9), "Finish Update.", "2026- 3- 7  0: 5: 9 : \tUpdateModule\tFinish Update.\r\n"},
-      {Time(2026, 12, 31, 23, 59, 58), "=====================",
-       "2026-12-31 23:59:58 : \tUpdateModule\t=====================\r\n"},
+      {Time(2026, 12, 31, 23, 59, 58),
+       "=====================", "2026-12-31 23:59:58 : \tUpdateModule\t=====================\r\n"},
       {Time(2027, 1, 2, 3, 4, 5), "line one\r\nline two\tend",
        "2027- 1- 2  3: 4: 5 : \tUpdateModule\tline one\r\nline two\tend\r\n"},
       {Time(2026, 6, 6, 6, 6, 6), "更新", "2026- 6- 6  6: 6: 6 : \tUpdateModule\t更新\r\n"},

@@ -21,7 +21,7 @@ struct Member {
       : name(std::move(n)), content(std::move(c)), ut_mtime(ut) {}
   std::string name;
   std::string content;
-  std::optional<std::uint32_t> ut_mtime;  // a "UT" extra field with this time
+  std::optional<std::uint32_t> ut_mtime;                                     // a "UT" extra field with this time
   int year = 2024, month = 3, day = 9, hour = 14, minute = 30, second = 20;  // DOS time
 };
 
@@ -38,7 +38,7 @@ inline std::string BuildZip(const std::vector<Member>& members) {
   zipFile zip = zipOpen64(path, APPEND_STATUS_CREATE);
   for (const Member& m : members) {
     zip_fileinfo info{};
-    info.tmz_date = {static_cast<uInt>(m.second), static_cast<uInt>(m.minute), static_cast<uInt>(m.hour),
+    info.tmz_date = {static_cast<uInt>(m.second), static_cast<uInt>(m.minute),    static_cast<uInt>(m.hour),
                      static_cast<uInt>(m.day),    static_cast<uInt>(m.month - 1), static_cast<uInt>(m.year)};
     const std::string extra = m.ut_mtime ? UtField(*m.ut_mtime) : std::string();
     zipOpenNewFileInZip64(zip, m.name.c_str(), &info, extra.data(), static_cast<uInt>(extra.size()), extra.data(),

@@ -21,7 +21,7 @@ using testing_zip::BuildZip;
 using testing_zip::Member;
 
 time_t ModifiedTime(const fs::path& path) {
-  struct stat st{};
+  struct stat st {};
   stat(path.c_str(), &st);
   return st.st_mtime;
 }

@@ -3,6 +3,8 @@
 // a log file, one "number wparam lparam" line each. Ends on WM_CLOSE.
 #include <gtkmm.h>
 #include <gtkmm/plug.h>
+
+// After gtkmm, which refuses to follow the X11 headers.
 #include <gdk/gdkx.h>
 
 #include <cstdio>

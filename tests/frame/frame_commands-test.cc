@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "support/places.h"
 #include "frame/kestrel_q7_dlg.h"
 #include "frame_test_support.h"
 #include "platform/x11/x11_windows.h"
 #include "skin/menban_dlg.h"
 #include "skin/message_box.h"
+#include "support/places.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -48,9 +48,7 @@ void WriteHotkeySettings(const std::string& boss, const std::string& fullscreen)
   ASSERT_TRUE(settings.Write("Setting", "fullscreen", fullscreen));
 }
 
-bool IsActive(Gtk::Window& window) {
-  return window.get_window() && IsActiveTopLevel(window.get_window()->gobj());
-}
+bool IsActive(Gtk::Window& window) { return window.get_window() && IsActiveTopLevel(window.get_window()->gobj()); }
 
 class FrameCommandsTest : public testing::Test {
  protected:
@@ -131,7 +129,8 @@ TEST_F(FrameCommandsTest, TalksToTheHostOnceItHasAnnouncedItself) {
   EXPECT_TRUE(RunUntil([&] {
     const Geometry g = ServerGeometry(plug), f = ServerGeometry(XidOf(frame));
     return g.viewable && g.y == f.y + 30 && g.width == f.width && g.height == f.height - 30;
-  })) << ServerGeometry(plug) << " in " << ServerGeometry(XidOf(frame));
+  })) << ServerGeometry(plug)
+      << " in " << ServerGeometry(XidOf(frame));
 
   ClearHostLog();
   frame.OnCommand(kCmdRestore);
@@ -224,8 +223,7 @@ TEST_F(FrameCommandsTest, BossKeyHidesAndShowsWhateverIsActive) {
   ASSERT_TRUE(Shell("xdotool key F10"));
   EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).viewable; }));
   // It comes back where it was.
-  EXPECT_TRUE(RunUntil([&] { return OuterGeometry(XidOf(frame)) == test::WorkArea(); }))
-      << OuterGeometry(XidOf(frame));
+  EXPECT_TRUE(RunUntil([&] { return OuterGeometry(XidOf(frame)) == test::WorkArea(); })) << OuterGeometry(XidOf(frame));
 }
 
 TEST_F(FrameCommandsTest, FullscreenKeyWorksOnlyWhileTheFrameIsActive) {
@@ -262,8 +260,7 @@ TEST_F(FrameCommandsTest, BossKeyAfterMinimiseBringsTheFrameBackInFront) {
     EXPECT_FALSE(test::ActionState<bool>(frame, "minimise"));
     EXPECT_EQ(test::ActionState<bool>(frame, "maximise"), maximised);
     const int width = maximised ? 1366 : 1000;
-    EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).width == width; }))
-        << ServerGeometry(XidOf(frame));
+    EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)).width == width; })) << ServerGeometry(XidOf(frame));
   }
   // A second press hides it.
   ASSERT_TRUE(Shell("xdotool key F10"));
@@ -272,8 +269,7 @@ TEST_F(FrameCommandsTest, BossKeyAfterMinimiseBringsTheFrameBackInFront) {
 
 TEST_F(FrameCommandsTest, TakenKeyFailsSilently) {
   Display* other = XOpenDisplay(nullptr);
-  XGrabKey(other, XKeysymToKeycode(other, XK_F10), 0, DefaultRootWindow(other), False, GrabModeAsync,
-           GrabModeAsync);
+  XGrabKey(other, XKeysymToKeycode(other, XK_F10), 0, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
   XSync(other, False);
   CKestrel_Q7Dlg frame(Hooks(false));
   frame.InitDialog();
@@ -406,8 +402,8 @@ std::vector<test::XWindow> ClientStacking() {
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
   std::vector<test::XWindow> order;
-  if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_CLIENT_LIST_STACKING", False), 0, 1024,
-                         False, XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+  if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_CLIENT_LIST_STACKING", False), 0, 1024, False,
+                         XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
       data) {
     const auto* windows = reinterpret_cast<Window*>(data);
     order.assign(windows, windows + items);

@@ -102,7 +102,8 @@ TEST(FrameAtScaleTwoTest, MaximisedFitsTheWorkAreaAndTheSkinUsesItsTwiceSizedIma
     Geometry outer = OuterGeometry(XidOf(frame));
     outer.viewable = true;
     return outer == WorkArea();
-  })) << OuterGeometry(XidOf(frame)) << " work area " << WorkArea();
+  })) << OuterGeometry(XidOf(frame))
+      << " work area " << WorkArea();
   EXPECT_TRUE(RunUntil([&] { return frame.get_allocated_width() == 1366; })) << frame.get_allocated_width();
 
   // The strip's left piece, whose lettering is soft when a 1x image is
@@ -117,7 +118,8 @@ TEST(FrameAtScaleTwoTest, MaximisedFitsTheWorkAreaAndTheSkinUsesItsTwiceSizedIma
   EXPECT_TRUE(RunUntil([&] {
     screen = Grab(XidOf(frame), 0, 0, strip_width, 60);
     return screen.width == strip_width && Differences(screen, left, 0, 0) == 0;
-  })) << Differences(screen, left, 0, 0) << " pixels of the left piece differ";
+  })) << Differences(screen, left, 0, 0)
+      << " pixels of the left piece differ";
   // The close button covers x from R-28 to R, y from 3 to 29 (logical); its
   // image is 26x24, so its last two columns show the strip behind it.
   Picture behind_close = right;

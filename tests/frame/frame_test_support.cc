@@ -1,20 +1,20 @@
 #include "frame_test_support.h"
 
-#include <gdk/gdkx.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <gdk/gdkx.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "frame/frame_actions.h"
-#include "skin/menban_dlg.h"
-#include "skin/message_box.h"
 #include <ostream>
 #include <thread>
 #include <tuple>
+#include "frame/frame_actions.h"
+#include "skin/menban_dlg.h"
+#include "skin/message_box.h"
 
 namespace qiv::test {
 
@@ -58,8 +58,8 @@ Geometry WorkArea() {
   unsigned long items, after;
   unsigned char* data = nullptr;
   Geometry g;
-  if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_WORKAREA", False), 0, 4, False,
-                         XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+  if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_WORKAREA", False), 0, 4, False, XA_CARDINAL,
+                         &type, &format, &items, &after, &data) == Success &&
       data && items >= 4) {
     const long* l = reinterpret_cast<long*>(data);
     g = {static_cast<int>(l[0]), static_cast<int>(l[1]), static_cast<int>(l[2]), static_cast<int>(l[3]), true};
@@ -72,12 +72,11 @@ Dock::Dock(Edge edge, int thickness) : display_(XOpenDisplay(nullptr)) {
   Display* display = static_cast<Display*>(display_);
   const int screen_w = DisplayWidth(display, DefaultScreen(display));
   const int screen_h = DisplayHeight(display, DefaultScreen(display));
-  window_ = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
-                                edge == Edge::kTop ? screen_w : thickness,
+  window_ = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, edge == Edge::kTop ? screen_w : thickness,
                                 edge == Edge::kTop ? thickness : screen_h, 0, 0, 0x303040);
   Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
-  XChangeProperty(display, window_, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
-                  PropModeReplace, reinterpret_cast<unsigned char*>(&dock), 1);
+  XChangeProperty(display, window_, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&dock), 1);
   // Placed where the program says, as panels are.
   XSizeHints hints{};
   hints.flags = USPosition | PPosition;
@@ -109,8 +108,8 @@ void Dock::SetStrut(Edge edge, int thickness) {
   }
   XChangeProperty(display, window_, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
                   PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
-  XChangeProperty(display, window_, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
-                  PropModeReplace, reinterpret_cast<unsigned char*>(strut), 4);
+  XChangeProperty(display, window_, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(strut), 4);
 }
 
 void Dock::MoveTo(Edge edge, int thickness) {
@@ -209,8 +208,10 @@ std::string ShortcutsPortal::Log() const {
 }
 
 bool ShortcutsPortal::Press(const std::string& id) {
-  return Shell("gdbus call --session --dest org.freedesktop.portal.Desktop --object-path "
-               "/org/freedesktop/portal/desktop --method org.freedesktop.StandIn.Press " + id);
+  return Shell(
+      "gdbus call --session --dest org.freedesktop.portal.Desktop --object-path "
+      "/org/freedesktop/portal/desktop --method org.freedesktop.StandIn.Press " +
+      id);
 }
 
 Glib::VariantBase FrameActionState(Gtk::Widget& frame, const char* name) {

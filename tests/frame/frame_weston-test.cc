@@ -26,8 +26,9 @@ constexpr Geometry kBelowThePanel{0, 32, 1366, 736, true};
 // name.png (the X root of XWayland shows nothing of it).
 void Screenshot(const std::string& name) {
   if (const char* dir = std::getenv("QIV_SCREENSHOT_DIR")) {
-    test::Shell(std::string("cd '") + dir + "' && rm -f wayland-screenshot-*.png && weston-screenshooter && mv wayland-screenshot-*.png '" +
-                name + ".png'");
+    test::Shell(std::string("cd '") + dir +
+                "' && rm -f wayland-screenshot-*.png && weston-screenshooter && mv wayland-screenshot-*.png '" + name +
+                ".png'");
   }
 }
 

@@ -21,9 +21,9 @@ namespace {
 
 using test::Dock;
 using test::Geometry;
+using test::OuterGeometry;
 using test::RunUntil;
 using test::ServerGeometry;
-using test::OuterGeometry;
 using test::WorkArea;
 using test::XidOf;
 
@@ -75,7 +75,8 @@ TEST(FrameWindowTest, MaximisedFitsTheWorkAreaWithAPanelOnTopThenLeft) {
   EXPECT_TRUE(RunUntil([&] {
     centred = Centred(WorkArea(), frame);
     return ServerGeometry(XidOf(frame)) == centred;
-  })) << ServerGeometry(XidOf(frame)) << " wanted " << centred;
+  })) << ServerGeometry(XidOf(frame))
+      << " wanted " << centred;
   EXPECT_FALSE(test::ActionState<bool>(frame, "maximise"));
   EXPECT_TRUE(test::TitleButtonWidget(frame, kCmdMaximise)->get_visible());
   EXPECT_FALSE(test::TitleButtonWidget(frame, kCmdRestore)->get_visible());
@@ -115,8 +116,9 @@ TEST(FrameWindowTest, MaximisedIsAStateTheWindowManagerKnows) {
   ASSERT_TRUE(RunUntil([] { return WorkArea() == Geometry{}; }));
   frame.OnCommand(kCmdMaximise);
   EXPECT_TRUE(RunUntil([&] { return maximised(frame); })) << states(frame);
-  EXPECT_TRUE(RunUntil([&] { return OuterGeometry(XidOf(frame)) == Geometry{0, 0, 1366, 768, true}; }))
-      << OuterGeometry(XidOf(frame));
+  EXPECT_TRUE(RunUntil([&] {
+    return OuterGeometry(XidOf(frame)) == Geometry{0, 0, 1366, 768, true};
+  })) << OuterGeometry(XidOf(frame));
   // Back as the window manager had it, for the tests after this one.
   ASSERT_TRUE(test::Shell("xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '" + std::to_string(published.x) + ", " +
                           std::to_string(published.y) + ", " + std::to_string(published.width) + ", " +
@@ -131,8 +133,9 @@ TEST(FrameWindowTest, FullscreenCoversTheScreenAndHidesTheButtons) {
   frame.InitDialog();
   ASSERT_TRUE(FitsWorkArea(frame));
   frame.OnCommand(kCmdFullscreen);
-  EXPECT_TRUE(RunUntil([&] { return ServerGeometry(XidOf(frame)) == Geometry{0, 0, 1366, 768, true}; }))
-      << ServerGeometry(XidOf(frame));
+  EXPECT_TRUE(RunUntil([&] {
+    return ServerGeometry(XidOf(frame)) == Geometry{0, 0, 1366, 768, true};
+  })) << ServerGeometry(XidOf(frame));
   EXPECT_TRUE(test::ActionState<bool>(frame, "fullscreen"));
   for (int control : {1001, 1002, 1003, 1004, 1005, 1007, 1008, 1021, 1030}) {
     EXPECT_FALSE(test::TitleButtonWidget(frame, control)->get_mapped()) << control;
@@ -204,13 +207,13 @@ TEST(FrameWindowTest, DoubleClickTogglesAndOnlyARestoredFrameDrags) {
 
   // A restored frame follows the pointer.
   const Geometry before = ServerGeometry(XidOf(frame));
-  ASSERT_TRUE(test::Shell("xdotool mousemove " + on_strip(-300, 0) + " mousedown 1 mousemove " +
-                          on_strip(-250, 50) + " sleep 0.1 mousemove " + on_strip(-200, 100) +
-                          " sleep 0.1 mouseup 1"));
+  ASSERT_TRUE(test::Shell("xdotool mousemove " + on_strip(-300, 0) + " mousedown 1 mousemove " + on_strip(-250, 50) +
+                          " sleep 0.1 mousemove " + on_strip(-200, 100) + " sleep 0.1 mouseup 1"));
   EXPECT_TRUE(RunUntil([&] {
     const Geometry g = ServerGeometry(XidOf(frame));
     return g.x == before.x + 100 && g.y == before.y + 100;
-  })) << ServerGeometry(XidOf(frame)) << " from " << before;
+  })) << ServerGeometry(XidOf(frame))
+      << " from " << before;
 
   ASSERT_TRUE(test::Shell("xdotool mousemove " + on_strip(-300, 0) + " click --repeat 2 --delay 60 1"));
   EXPECT_TRUE(FitsWorkArea(frame)) << OuterGeometry(XidOf(frame));
@@ -338,8 +341,9 @@ TEST(FrameWindowTest, HoverEndsWhenThePointerLeaves) {
     const char* where;
     int dx, dy;
   } aways[] = {
-      {"the strip", -300, 0}, {"the server button", -60, 0}, {"the game area", 0, 300},
-      {"the clear-cache button", 80, 0}, {"the strip under it", 0, 14},
+      {"the strip", -300, 0},        {"the server button", -60, 0},
+      {"the game area", 0, 300},     {"the clear-cache button", 80, 0},
+      {"the strip under it", 0, 14},
   };
   for (const Away& away : aways) {
     ASSERT_TRUE(move(x, y));

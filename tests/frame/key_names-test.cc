@@ -60,19 +60,18 @@ TEST(KeyNamesTest, MapsVirtualKeysToKeysyms) {
     unsigned vk;
     unsigned keysym;
   } cases[] = {
-      {0x79, 0xFFC7},  // F10
-      {0x7A, 0xFFC8},  // F11
-      {0x70, 0xFFBE},  // F1
-      {0x41, 0x61},    // a
-      {0x5A, 0x7A},    // z
-      {0x30, 0x30},    // 0
-      {0x60, 0xFFB0},  // KP_0
-      {0x6E, 0xFFAE},  // KP_Decimal
-      {0xBB, 0x3D},    // equal
-      {0x12, 0xFFE9},  // Alt_L
-      {0x2E, 0xFFFF},  // Delete
-      {0, 0},
-      {0x6C, 0},       // no name maps here
+      {0x79, 0xFFC7},             // F10
+      {0x7A, 0xFFC8},             // F11
+      {0x70, 0xFFBE},             // F1
+      {0x41, 0x61},               // a
+      {0x5A, 0x7A},               // z
+      {0x30, 0x30},               // 0
+      {0x60, 0xFFB0},             // KP_0
+      {0x6E, 0xFFAE},             // KP_Decimal
+      {0xBB, 0x3D},               // equal
+      {0x12, 0xFFE9},             // Alt_L
+      {0x2E, 0xFFFF},             // Delete
+      {0, 0},         {0x6C, 0},  // no name maps here
       {0x7C, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(KeysymOfVirtualKey(c.vk), c.keysym) << std::hex << c.vk;

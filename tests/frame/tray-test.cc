@@ -39,9 +39,7 @@ FrameHooks Hooks() {
   return hooks;
 }
 
-bool IsActive(Gtk::Window& window) {
-  return window.get_window() && IsActiveTopLevel(window.get_window()->gobj());
-}
+bool IsActive(Gtk::Window& window) { return window.get_window() && IsActiveTopLevel(window.get_window()->gobj()); }
 
 // The menu the tray opened, once it is on screen.
 Gtk::Menu* OpenMenu() {
@@ -100,11 +98,10 @@ class TestWatcher {
  public:
   TestWatcher() {
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    bus_ = g_dbus_connection_new_for_address_sync(
-        address,
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
+    bus_ = g_dbus_connection_new_for_address_sync(address,
+                                                  GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                       G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                                  nullptr, nullptr, nullptr);
     g_free(address);
     static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
         "<node><interface name='org.kde.StatusNotifierWatcher'>"
@@ -117,10 +114,10 @@ class TestWatcher {
     static const GDBusInterfaceVTable vtable{&TestWatcher::OnCall, &TestWatcher::OnGet, nullptr, {}};
     g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher", node->interfaces[0], &vtable, this, nullptr,
                                       nullptr);
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-        g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr,
-        nullptr);
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "RequestName", g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u), nullptr,
+                                    G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
     if (reply) g_variant_unref(reply);
   }
   ~TestWatcher() {
@@ -134,8 +131,8 @@ class TestWatcher {
   bool Call(const char* method, int x, int y) {
     bool done = false;
     g_dbus_connection_call(
-        bus_, item_.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem", method,
-        g_variant_new("(ii)", x, y), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+        bus_, item_.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem", method, g_variant_new("(ii)", x, y),
+        nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
         [](GObject*, GAsyncResult*, gpointer data) { *static_cast<bool*>(data) = true; }, &done);
     return RunUntil([&] { return done; });
   }
@@ -150,8 +147,8 @@ class TestWatcher {
     } out{&value, &done, bus_};
     g_dbus_connection_call(
         bus_, item_.c_str(), "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", "org.kde.StatusNotifierItem", name), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
-        5000, nullptr,
+        g_variant_new("(ss)", "org.kde.StatusNotifierItem", name), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 5000,
+        nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {
           auto* o = static_cast<Out*>(data);
           if (GVariant* reply = g_dbus_connection_call_finish(o->bus, result, nullptr)) {
@@ -166,9 +163,9 @@ class TestWatcher {
   }
 
   bool NameHasOwner(const std::string& name) {
-    GVariant* reply = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name.c_str()),
-                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+        g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
     gboolean owned = FALSE;
     if (reply) {
       g_variant_get(reply, "(b)", &owned);
@@ -187,8 +184,8 @@ class TestWatcher {
     }
     g_dbus_method_invocation_return_value(invocation, nullptr);
   }
-  static GVariant* OnGet(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property,
-                         GError**, gpointer) {
+  static GVariant* OnGet(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property, GError**,
+                         gpointer) {
     if (std::string(property) == "ProtocolVersion") return g_variant_new_int32(0);
     return g_variant_new_boolean(TRUE);
   }
@@ -237,7 +234,8 @@ TEST(TrayTest, StatusNotifierItemBeforeAWatcher) {
   ASSERT_TRUE(RunUntil([&] {
     const ScreenPoint at = OriginOf(*menu);
     return at.x == 570 && at.y == 400;
-  })) << OriginOf(*menu).x << "," << OriginOf(*menu).y;
+  })) << OriginOf(*menu).x
+      << "," << OriginOf(*menu).y;
   // In the skin's colours: a dark ground under gold labels, as drawn.
   {
     auto* label = dynamic_cast<Gtk::MenuItem*>(menu->get_children().front())->get_child();
@@ -302,8 +300,9 @@ TEST(TrayTest, MenuStaysInTheWorkAreaNearEveryEdge) {
     EXPECT_TRUE(RunUntil([&] {
       const ScreenPoint at = OriginOf(*menu);
       return at.x == x && at.y == y;
-    })) << "menu at " << OriginOf(*menu).x << "," << OriginOf(*menu).y << " size " << width << "x" << height
-        << ", expected " << x << "," << y;
+    })) << "menu at "
+        << OriginOf(*menu).x << "," << OriginOf(*menu).y << " size " << width << "x" << height << ", expected " << x
+        << "," << y;
     if (c.pointer_x == 1352) {
       RunFor(300);  // painted
       Screenshot("tray-menu-at-the-panel");
@@ -377,8 +376,7 @@ bool PickFromHostMenu(const std::string& icon_at, int index) {
   Screenshot("tray-host-menu-" + std::to_string(index));
   const int row = menu->height / 3;
   const int y = menu->y + row * index + row / 2;
-  return Shell("xdotool mousemove " + std::to_string(menu->x + menu->width / 2) + " " + std::to_string(y) +
-               " click 1");
+  return Shell("xdotool mousemove " + std::to_string(menu->x + menu->width / 2) + " " + std::to_string(y) + " click 1");
 }
 
 TEST(TrayTest, MenuInARealStatusNotifierHost) {
@@ -387,9 +385,9 @@ TEST(TrayTest, MenuInARealStatusNotifierHost) {
                     Glib::SlotSpawnChildSetup(), &watcher);
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   const auto has_owner = [bus](const char* name) {
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name),
-                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+        g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
     gboolean owned = FALSE;
     if (reply) {
       g_variant_get(reply, "(b)", &owned);
@@ -398,8 +396,7 @@ TEST(TrayTest, MenuInARealStatusNotifierHost) {
     return owned != FALSE;
   };
   ASSERT_TRUE(RunUntil([&] { return has_owner("org.kde.StatusNotifierWatcher"); }, 15000)) << "no watcher";
-  Glib::spawn_async("",
-                    std::vector<std::string>{"gtk-sni-tray-standalone", "--top", "--beginning", "--size", "32"},
+  Glib::spawn_async("", std::vector<std::string>{"gtk-sni-tray-standalone", "--top", "--beginning", "--size", "32"},
                     Glib::SPAWN_SEARCH_PATH, Glib::SlotSpawnChildSetup(), &host);
   ASSERT_TRUE(RunUntil([] { return test::WorkArea().y == 32; }, 15000)) << "no tray bar: " << test::WorkArea();
 
@@ -470,9 +467,9 @@ TEST(TrayTest, MenuInARealStatusNotifierHost) {
 
 TEST(TrayTest, IconInAnXEmbedTray) {
   Glib::Pid trayer = 0;
-  const std::vector<std::string> argv{"trayer", "--edge", "top", "--align", "center", "--widthtype", "pixel",
-                                      "--width", "64", "--height", "32", "--SetDockType", "true",
-                                      "--SetPartialStrut", "true"};
+  const std::vector<std::string> argv{
+      "trayer", "--edge",   "top", "--align",       "center", "--widthtype",       "pixel", "--width",
+      "64",     "--height", "32",  "--SetDockType", "true",   "--SetPartialStrut", "true"};
   Glib::spawn_async("", argv, Glib::SPAWN_SEARCH_PATH, Glib::SlotSpawnChildSetup(), &trayer);
   Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
   const Atom selection = XInternAtom(x, "_NET_SYSTEM_TRAY_S0", False);
@@ -508,7 +505,8 @@ TEST(TrayTest, IconInAnXEmbedTray) {
   EXPECT_TRUE(RunUntil([&] {
     const ScreenPoint origin = OriginOf(*menu);
     return origin.x == cx - 130 && origin.y == std::max(cy, test::WorkArea().y);
-  })) << OriginOf(*menu).x << "," << OriginOf(*menu).y << " pointer " << at;
+  })) << OriginOf(*menu).x
+      << "," << OriginOf(*menu).y << " pointer " << at;
   // Exit, cancelled: nothing changes.
   const auto box = test::AnswerNextBox(kMessageBoxCancel);
   ClickItem(*menu, "退出");

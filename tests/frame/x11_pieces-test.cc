@@ -31,9 +31,9 @@ class MessagesTest : public testing::Test {
  protected:
   void SetUp() override {
     gtk_widget_realize(GTK_WIDGET(window_.gobj()));
-    receiver_ = std::make_unique<WindowMessageReceiver>(
-        window_.get_window()->gobj(),
-        [this](long m, long w, long l) { received_.push_back({m, w, l}); });
+    receiver_ = std::make_unique<WindowMessageReceiver>(window_.get_window()->gobj(), [this](long m, long w, long l) {
+      received_.push_back({m, w, l});
+    });
     id_ = gdk_x11_window_get_xid(window_.get_window()->gobj());
     // Other connections see the window only once it has reached the server.
     gdk_display_sync(gdk_display_get_default());
@@ -112,12 +112,14 @@ TEST_F(MessagesTest, ASendOnTheMainLoopHearsItsOwnAcknowledgement) {
   std::vector<std::pair<int, bool>> answers;
   const auto send = [&](int which, long wparam, int timeout_ms, WindowId target = 0) {
     SendWindowMessageThen(target ? target : id_, kWmHostClearCaches, wparam, which, timeout_ms,
-                          [&answers, which](bool acknowledged) { answers.push_back({which, acknowledged}); });
+                          [&answers, which](bool acknowledged) {
+                            answers.push_back({which, acknowledged});
+                          });
   };
   send(1, 0, 10000);  // acknowledged on the handler's return
   send(2, 1, 10000);
   send(3, 1, 10000);
-  send(4, 1, 300);    // never acknowledged
+  send(4, 1, 300);  // never acknowledged
   send(5, 0, 10000, 0x7FFFFFF);
   EXPECT_TRUE(answers.empty());
   ASSERT_TRUE(RunUntil([&] { return acknowledge.size() == 3 && answers.size() == 2; }));
@@ -191,9 +193,17 @@ TEST_F(HotkeysTest, AModifierAloneIsNeverGrabbed) {
     unsigned modifiers;
   };
   const Case cases[] = {
-      {XK_Alt_L, 0},           {XK_Alt_R, 0},           {XK_Control_L, 0},  {XK_Control_R, 0},
-      {XK_Shift_L, 0},         {XK_Shift_R, 0},         {XK_Super_L, 0},    {XK_Super_R, 0},
-      {XK_Alt_L, ControlMask}, {XK_Control_L, Mod1Mask}, {XK_Shift_L, ControlMask | Mod1Mask},
+      {XK_Alt_L, 0},
+      {XK_Alt_R, 0},
+      {XK_Control_L, 0},
+      {XK_Control_R, 0},
+      {XK_Shift_L, 0},
+      {XK_Shift_R, 0},
+      {XK_Super_L, 0},
+      {XK_Super_R, 0},
+      {XK_Alt_L, ControlMask},
+      {XK_Control_L, Mod1Mask},
+      {XK_Shift_L, ControlMask | Mod1Mask},
   };
   Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
   for (const auto& c : cases) {

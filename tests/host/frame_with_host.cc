@@ -16,14 +16,13 @@
 #include <gtkmm.h>
 
 #include <csignal>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include <gdk/gdkx.h>
 
 #include "config/settings.h"
-#include "support/places.h"
 #include "frame/cache_cleaner.h"
 #include "frame/host_notice.h"
 #include "frame/kestrel_q7_dlg.h"
@@ -32,6 +31,7 @@
 #include "platform/desktop/resources.h"
 #include "skin/menban_dlg.h"
 #include "skin/message_box.h"
+#include "support/places.h"
 #include "web/web_browser_base.h"
 #include "web/web_context.h"
 
@@ -61,10 +61,14 @@ qiv::HostNotice* FindNotice(qiv::CKestrel_Q7Dlg& frame) {
 
 const char* NoticeName(qiv::HostNoticeKind kind) {
   switch (kind) {
-    case qiv::HostNoticeKind::kStarting: return "starting";
-    case qiv::HostNoticeKind::kRestarting: return "restarting";
-    case qiv::HostNoticeKind::kStopped: return "stopped";
-    case qiv::HostNoticeKind::kNone: break;
+    case qiv::HostNoticeKind::kStarting:
+      return "starting";
+    case qiv::HostNoticeKind::kRestarting:
+      return "restarting";
+    case qiv::HostNoticeKind::kStopped:
+      return "stopped";
+    case qiv::HostNoticeKind::kNone:
+      break;
   }
   return "none";
 }
@@ -155,11 +159,13 @@ int main(int argc, char** argv) {
           std::fflush(stdout);
         }
         qiv::HostNotice* notice = FindNotice(frame);
-        if (notice && notice->kind() != last_notice && notice->get_mapped() == (notice->kind() != qiv::HostNoticeKind::kNone)) {
+        if (notice && notice->kind() != last_notice &&
+            notice->get_mapped() == (notice->kind() != qiv::HostNoticeKind::kNone)) {
           last_notice = notice->kind();
           std::printf("notice %s\n", NoticeName(last_notice));
           if (last_notice == qiv::HostNoticeKind::kStopped) {
-            const qiv::Rect b = qiv::LayOutHostNotice(notice->get_allocated_width(), notice->get_allocated_height(), true).button;
+            const qiv::Rect b =
+                qiv::LayOutHostNotice(notice->get_allocated_width(), notice->get_allocated_height(), true).button;
             int x = 0, y = 0;
             notice->get_window()->get_origin(x, y);
             std::printf("button %d %d\n", x + b.x + b.width / 2, y + b.y + b.height / 2);

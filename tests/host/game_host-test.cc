@@ -1,8 +1,8 @@
 // The real frame and the real game host, each in its own process, on Xvfb
 // under openbox, against the demo operator site on a loopback port.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -181,7 +181,6 @@ class GameHostTest : public testing::Test {
     site_ = nullptr;
   }
 
-
   void SetUp() override { ASSERT_TRUE(site_->started()) << "the demo site did not start"; }
 
   static std::string HandOverPath() { return *HandOverFilePath(); }
@@ -207,7 +206,8 @@ class GameHostTest : public testing::Test {
   }
 
   static void Screenshot(const std::string& name) {
-    if (const char* folder = std::getenv("QIV_SHOT_DIR")) Shell("import -window root " + std::string(folder) + "/" + name);
+    if (const char* folder = std::getenv("QIV_SHOT_DIR"))
+      Shell("import -window root " + std::string(folder) + "/" + name);
   }
 
   static test::DemoSiteProcess* site_;
@@ -299,9 +299,8 @@ TEST_F(GameHostTest, TheSignedInGameShowsInTheFrameAndFollowsIt) {
   Screenshot("game-host-fullscreen.png");
   Xdotool("key F11");
   // The position and the size arrive as separate changes; both are waited for.
-  g = HostGeometryBecomes(host, [&](const Geometry& g) {
-    return g.y == whole.y + kTitleStrip && g.height == whole.height - kTitleStrip;
-  });
+  g = HostGeometryBecomes(
+      host, [&](const Geometry& g) { return g.y == whole.y + kTitleStrip && g.height == whole.height - kTitleStrip; });
   EXPECT_EQ(g.y, whole.y + kTitleStrip);
   EXPECT_EQ(g.height, whole.height - kTitleStrip);
 
@@ -350,8 +349,8 @@ TEST_F(GameHostTest, ScreenReadersReachTheGamePageFromTheFrame) {
   const auto tree = test::ReadAccessibleTree("--want 'document web' --want 老板键", frame.pid());
   std::string seen;
   for (const auto& line : tree) seen += std::to_string(line.depth) + " " + line.role + " " + line.name + "\n";
-  for (const char* name : {"关闭", "最大化", "最小化", "全屏/取消全屏（快捷键F11）", "老板键（快捷键F10）", "清除缓存", "刷新",
-                           "选择新的服务器"}) {
+  for (const char* name : {"关闭", "最大化", "最小化", "全屏/取消全屏（快捷键F11）", "老板键（快捷键F10）", "清除缓存",
+                           "刷新", "选择新的服务器"}) {
     const auto* button = test::FindAccessible(tree, "push button", name);
     ASSERT_NE(button, nullptr) << name << "\n" << seen;
     EXPECT_EQ(button->actions, "click") << name;
@@ -470,7 +469,8 @@ TEST_F(GameHostTest, AHostThatEndsIsStartedAgainSignedInUntilItKeepsEnding) {
         << frame.Log();
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked_at);
-    std::printf("host killed or start clicked to the game page signed in: %lld ms\n", static_cast<long long>(took.count()));
+    std::printf("host killed or start clicked to the game page signed in: %lld ms\n",
+                static_cast<long long>(took.count()));
     EXPECT_GE(Requests(play_path), requests + 1) << "the game page was not asked for again";
     EXPECT_FALSE(frame.Has("未登录")) << "a host came back signed out";
     EXPECT_EQ(frame.Hosts().size(), 1u);

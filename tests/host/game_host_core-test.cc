@@ -105,30 +105,29 @@ TEST_P(ParseHostParamsTest, ReadsTheParameters) {
   EXPECT_EQ(params.cookie_marker, GetParam().cookie_marker);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ParseHostParamsTest,
-    testing::Values(
-        // The address keeps the space before the cookie marker.
-        ParseCase{"x -frameWnd=1234 -gameurl=A -spCookie=", 1234, "A ", true},
-        ParseCase{"x -frameWnd=1234 -gameurl=A", 1234, "A", false},
-        ParseCase{"x -frameWnd=1234", 0, "", false},
-        // With no space after the digits nothing follows to be searched.
-        ParseCase{"x -gameurl=B -frameWnd=1234", 0, "", false},
-        // A "-gameurl=" before the frame handle is not seen.
-        ParseCase{"x -gameurl=B -frameWnd=5 tail", 5, "", false},
-        ParseCase{"x -frameWnd=abc -gameurl=A", 0, "A", false},
-        ParseCase{"x -frameWnd=12ab -gameurl=A", 12, "A", false},
-        ParseCase{"x -frameWnd=-42 -gameurl=A", -42, "A", false},
-        ParseCase{"x -frameWnd=\t77 -gameurl=A", 77, "A", false},
-        ParseCase{"x -frameWnd=99999999999 -gameurl=A", INT32_MAX, "A", false},
-        // First occurrences only, and case matters.
-        ParseCase{"x -frameWnd=1 -frameWnd=2 -gameurl=A -gameurl=B", 1, "A -gameurl=B", false},
-        ParseCase{"x -framewnd=1 -GameUrl=A -spcookie=", 0, "", false},
-        // The marker before the address leaves the address empty.
-        ParseCase{"x -frameWnd=1 -spCookie= -gameurl=A", 1, "", true},
-        ParseCase{"x -frameWnd=1 -gameurl=-spCookie=", 1, "", true},
-        ParseCase{"x -frameWnd=1 -gameurl=http://h/play?svname=S1%E5%8F%8C -spCookie=abc", 1,
-                  "http://h/play?svname=S1%E5%8F%8C ", true}));
+INSTANTIATE_TEST_SUITE_P(Cases, ParseHostParamsTest,
+                         testing::Values(
+                             // The address keeps the space before the cookie marker.
+                             ParseCase{"x -frameWnd=1234 -gameurl=A -spCookie=", 1234, "A ", true},
+                             ParseCase{"x -frameWnd=1234 -gameurl=A", 1234, "A", false},
+                             ParseCase{"x -frameWnd=1234", 0, "", false},
+                             // With no space after the digits nothing follows to be searched.
+                             ParseCase{"x -gameurl=B -frameWnd=1234", 0, "", false},
+                             // A "-gameurl=" before the frame handle is not seen.
+                             ParseCase{"x -gameurl=B -frameWnd=5 tail", 5, "", false},
+                             ParseCase{"x -frameWnd=abc -gameurl=A", 0, "A", false},
+                             ParseCase{"x -frameWnd=12ab -gameurl=A", 12, "A", false},
+                             ParseCase{"x -frameWnd=-42 -gameurl=A", -42, "A", false},
+                             ParseCase{"x -frameWnd=\t77 -gameurl=A", 77, "A", false},
+                             ParseCase{"x -frameWnd=99999999999 -gameurl=A", INT32_MAX, "A", false},
+                             // First occurrences only, and case matters.
+                             ParseCase{"x -frameWnd=1 -frameWnd=2 -gameurl=A -gameurl=B", 1, "A -gameurl=B", false},
+                             ParseCase{"x -framewnd=1 -GameUrl=A -spcookie=", 0, "", false},
+                             // The marker before the address leaves the address empty.
+                             ParseCase{"x -frameWnd=1 -spCookie= -gameurl=A", 1, "", true},
+                             ParseCase{"x -frameWnd=1 -gameurl=-spCookie=", 1, "", true},
+                             ParseCase{"x -frameWnd=1 -gameurl=http://h/play?svname=S1%E5%8F%8C -spCookie=abc", 1,
+                                       "http://h/play?svname=S1%E5%8F%8C ", true}));
 
 // An early host's line names the launcher's window and nothing else; no game
 // address, however it reads, makes a host started on the command line an early one.
@@ -155,8 +154,7 @@ TEST(HandOverFile, EarlyHostTakesAddressAndCookiesOnce) {
   // The address is taken by its length: spaces, digits and markers in it
   // cannot move where the cookies begin.
   for (const EarlyHandOver& sent : {EarlyHandOver{"http://h/play?svname=S1%E5%8F%8C", "a=1; b=2"},
-                                    EarlyHandOver{"http://h/p 12 -spCookie=x ", ""},
-                                    EarlyHandOver{"h", "q= 3 4"}}) {
+                                    EarlyHandOver{"http://h/p 12 -spCookie=x ", ""}, EarlyHandOver{"h", "q= 3 4"}}) {
     ASSERT_TRUE(WriteEarlyHandOver(*path, sent));
     struct stat st;
     ASSERT_EQ(stat(path->c_str(), &st), 0);
@@ -171,7 +169,8 @@ TEST(HandOverFile, EarlyHostTakesAddressAndCookiesOnce) {
   EXPECT_FALSE(WriteEarlyHandOver(*path, {"http://h/\nx", "a=1"}));
 
   // Text that no launcher wrote gives no address, and the file still goes.
-  for (const char* text : {"", "abc", " http://h/", "0 ", "99 http://h/", "-1 h", "3x http://h/", "18446744073709551617 h"}) {
+  for (const char* text :
+       {"", "abc", " http://h/", "0 ", "99 http://h/", "-1 h", "3x http://h/", "18446744073709551617 h"}) {
     std::ofstream(*path) << text;
     EXPECT_FALSE(TakeEarlyHandOver(*path).has_value()) << text;
     EXPECT_FALSE(std::filesystem::exists(*path)) << text;
@@ -253,7 +252,8 @@ TEST(StartGameHost, WritesTheFileAndStartsTheHostWithTheMarker) {
   setenv("QIV_ECHO_FILE", echo_file.c_str(), 1);
   GameHostStart start{QIV_ECHO_ARGV0, 4242, "http://127.0.0.1:18631/play_gamecode?svname=S2", "s=9; t=8"};
   ASSERT_GT(StartGameHost(start), 0);
-  for (int i = 0; i < 500 && ReadFile(echo_file).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && ReadFile(echo_file).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(ReadFile(echo_file), std::string("1\n\"") + QIV_ECHO_ARGV0 +
                                      "\" -frameWnd=4242 -gameurl=http://127.0.0.1:18631/play_gamecode?svname=S2"
                                      " -spCookie=\n");
@@ -266,7 +266,8 @@ TEST(StartGameHost, WritesTheFileAndStartsTheHostWithTheMarker) {
   chmod(runtime.c_str(), 0755);  // no longer private: refused as a temp folder
   setenv("TMPDIR", (runtime + "/no-such-folder/x").c_str(), 1);
   ASSERT_GT(StartGameHost(start), 0);
-  for (int i = 0; i < 500 && ReadFile(echo_file).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && ReadFile(echo_file).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   chmod(runtime.c_str(), 0700);
   EXPECT_EQ(ReadFile(echo_file), std::string("1\n\"") + QIV_ECHO_ARGV0 +
                                      "\" -frameWnd=4242 -gameurl=http://127.0.0.1:18631/play_gamecode?svname=S2\n");

@@ -60,8 +60,8 @@ class GameWndDlgTest : public testing::Test {
 
   void SetUp() override {
     debug_lines = &lines_;
-    dialog_ = std::make_unique<CGameWndDlg>(socket_->get_id(), "http://127.0.0.1:9/game?svname=S1 ",
-                                            [this] { ++quits_; });
+    dialog_ =
+        std::make_unique<CGameWndDlg>(socket_->get_id(), "http://127.0.0.1:9/game?svname=S1 ", [this] { ++quits_; });
     dialog_->OnInitDialog();
     ASSERT_TRUE(RunUntil([&] { return dialog_->get_mapped() && dialog_->get_allocated_height() > 100; }));
   }
@@ -84,8 +84,7 @@ TEST_F(GameWndDlgTest, FollowsTheFramesMessages) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->current_url(), "http://127.0.0.1:9/game?svname=S1");
   EXPECT_TRUE(RunUntil([&] {
-    return view->control_rect() ==
-           (Rect{0, 0, dialog_->get_allocated_width(), dialog_->get_allocated_height()});
+    return view->control_rect() == (Rect{0, 0, dialog_->get_allocated_width(), dialog_->get_allocated_height()});
   }));
   EXPECT_EQ(dialog_->get_allocated_width(), socket_->get_allocated_width());
 

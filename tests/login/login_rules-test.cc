@@ -4,8 +4,8 @@
 #include <string>
 
 #include "config/settings.h"
-#include "support/places.h"
 #include "login/login_rules.h"
+#include "support/places.h"
 
 namespace {
 
@@ -51,14 +51,14 @@ TEST(LoginRulesTest, SavedTextDecoding) {
     std::string text;
   } cases[] = {
       {"ZGVtbw==", "demo"},
-      {"ZGVtbw", "demo"},                 // padding is optional: "=" is skipped anyway
-      {"ZG Vt\nbw==", "demo"},            // characters outside the alphabet are skipped
-      {"546p5a625LiA", "玩家一"},        // UTF-8 text
+      {"ZGVtbw", "demo"},          // padding is optional: "=" is skipped anyway
+      {"ZG Vt\nbw==", "demo"},     // characters outside the alphabet are skipped
+      {"546p5a625LiA", "玩家一"},  // UTF-8 text
       {"=Z=G=V=t=b=w=", "demo"},
-      {"Zg", "f"},                        // two characters give one byte
-      {"Z", ""},                          // one character gives none
+      {"Zg", "f"},  // two characters give one byte
+      {"Z", ""},    // one character gives none
       {"!!!", ""},
-      {"/w==", "\xEF\xBF\xBD"},           // a byte that is not UTF-8
+      {"/w==", "\xEF\xBF\xBD"},  // a byte that is not UTF-8
       {"+/+/", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) EXPECT_EQ(qiv::DecodeSavedText(c.stored), c.text) << c.stored;
@@ -111,17 +111,14 @@ TEST(LoginRulesTest, KeyRules) {
       {0xff8d, false, FormKey::kToFocus},  // keypad Enter
       {0xff09, false, FormKey::kToPage},   // Tab
       {0xfe20, false, FormKey::kToPage},   // Shift+Tab
-      {0xff09, kCtrl, FormKey::kToPage},
-      {'a', kCtrl, FormKey::kToPage},      {'A', kCtrl, FormKey::kToPage}, {'c', kCtrl, FormKey::kToPage},
-      {'v', kCtrl, FormKey::kToPage},      {'x', kCtrl, FormKey::kToPage}, {'X', kCtrl, FormKey::kToPage},
-      {'a', false, FormKey::kDefault},     {'v', false, FormKey::kDefault}, {'z', kCtrl, FormKey::kDefault},
-      {' ', false, FormKey::kSwallow},     {' ', kCtrl, FormKey::kSwallow},
-      {0xff1b, false, FormKey::kSwallow},  // Escape
-      {0xffc2, false, FormKey::kReload},   // F5
-      {0xffc2, kCtrl, FormKey::kReload},
-      {0xffc3, false, FormKey::kDefault},  // F6
-      {0xff0d + 1, false, FormKey::kDefault},
-      {'1', false, FormKey::kDefault},
+      {0xff09, kCtrl, FormKey::kToPage},      {'a', kCtrl, FormKey::kToPage},     {'A', kCtrl, FormKey::kToPage},
+      {'c', kCtrl, FormKey::kToPage},         {'v', kCtrl, FormKey::kToPage},     {'x', kCtrl, FormKey::kToPage},
+      {'X', kCtrl, FormKey::kToPage},         {'a', false, FormKey::kDefault},    {'v', false, FormKey::kDefault},
+      {'z', kCtrl, FormKey::kDefault},        {' ', false, FormKey::kSwallow},    {' ', kCtrl, FormKey::kSwallow},
+      {0xff1b, false, FormKey::kSwallow},                                          // Escape
+      {0xffc2, false, FormKey::kReload},                                           // F5
+      {0xffc2, kCtrl, FormKey::kReload},      {0xffc3, false, FormKey::kDefault},  // F6
+      {0xff0d + 1, false, FormKey::kDefault}, {'1', false, FormKey::kDefault},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(qiv::ClassifyFormKey(c.keyval, c.control), c.action) << std::hex << c.keyval << " ctrl " << c.control;

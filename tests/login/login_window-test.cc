@@ -208,7 +208,8 @@ TEST_F(LoginWindowTest, DraggedFromTheArtworkWithTheFormAlong) {
   EXPECT_TRUE(RunUntil([&] {
     after = qiv::test::ServerGeometry(id);
     return after.x == before.x - 45 && after.y == before.y - 35;
-  })) << "before " << before << " after " << after;
+  })) << "before "
+      << before << " after " << after;
 
   int form_x = 0, form_y = 0;
   Form().get_window()->get_origin(form_x, form_y);
@@ -235,8 +236,8 @@ TEST_F(LoginWindowTest, OnlyThePlayAddressEndsSignIn) {
   webkit_web_view_load_uri(View(), site_->Url(kEntryPath).c_str());
   ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
   qiv::test::EvaluateScript(View(),
-           "var f = document.getElementById('signin'); f.account.value = 'demo';"
-           "f.password.value = '123456'; f.submit(); 'sent'");
+                            "var f = document.getElementById('signin'); f.account.value = 'demo';"
+                            "f.password.value = '123456'; f.submit(); 'sent'");
   ASSERT_TRUE(RunUntil([&] { return Uri().find("/client/servers/jorv/") != std::string::npos; }, 10000));
   ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(View()); }, 10000));
   EXPECT_THAT(handed_, IsEmpty());
@@ -401,9 +402,8 @@ TEST_F(LoginWindowTest, CloseAndMinimiseAsk) {
   const qiv::test::Geometry close_at = qiv::test::ServerGeometry(XidOf(*login_));
   ASSERT_TRUE(Shell("xdotool mousemove --sync " + std::to_string(close_at.x + 240 + 885 + 16) + " " +
                     std::to_string(close_at.y + 60 + 26 + 17) + " click 1"));
-  EXPECT_TRUE(RunUntil([&] {
-    return (gdk_window_get_state(login_->get_window()->gobj()) & GDK_WINDOW_STATE_ICONIFIED) != 0;
-  }));
+  EXPECT_TRUE(
+      RunUntil([&] { return (gdk_window_get_state(login_->get_window()->gobj()) & GDK_WINDOW_STATE_ICONIFIED) != 0; }));
   EXPECT_FALSE(login_->ended());
 }
 

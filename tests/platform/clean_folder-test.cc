@@ -1,8 +1,8 @@
 #include "platform/files/clean_folder.h"
 
-#include <gmock/gmock.h>
-#include <glib.h>
 #include <fcntl.h>
+#include <glib.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -83,8 +83,8 @@ TEST_F(CleanFolderTest, DesktopIniStaysInAnyLetterCaseAndKeepsItsFolders) {
 
   ASSERT_TRUE(CleanFolder(top_));
   for (const auto& name : kept) EXPECT_TRUE(Exists(name)) << name;
-  for (const std::string name : {"sub/gone.dat", "sub/deeper/gone.dat", "sub/deeper/desktop.ini.bak",
-                                 "Desktop.ini-folder"}) {
+  for (const std::string name :
+       {"sub/gone.dat", "sub/deeper/gone.dat", "sub/deeper/desktop.ini.bak", "Desktop.ini-folder"}) {
     EXPECT_FALSE(Exists(name)) << name;
   }
   // A folder named desktop.ini is skipped like a file of that name.
@@ -176,7 +176,8 @@ TEST_F(CleanFolderTest, MountsInsideAreNeverEntered) {
   Write("plain/gone.dat");
   fs::create_directories(fs::path(top_) / "deep/bound");
   fs::create_directories(fs::path(top_) / "own-fs");
-  if (!kOwnMounts || !test::BindMount(outside_, top_ + "/deep/bound") || !test::MountTmpfs(top_ + "/own-fs", "size=1m")) {
+  if (!kOwnMounts || !test::BindMount(outside_, top_ + "/deep/bound") ||
+      !test::MountTmpfs(top_ + "/own-fs", "size=1m")) {
     GTEST_SKIP() << "mounts cannot be made here (they need root and a mount namespace)";
   }
   std::ofstream(top_ + "/own-fs/kept") << "keep";

@@ -76,7 +76,8 @@ TEST(CopyFileOverTest, ReplacesARunningProgramAndKeepsItsRunPermission) {
     _exit(127);
   }
   // Writing into a running program fails; replacing it does not.
-  for (int i = 0; i < 100 && test::ReadFileBytes("/proc/" + std::to_string(pid) + "/comm") != "sleeper\n"; ++i) usleep(20000);
+  for (int i = 0; i < 100 && test::ReadFileBytes("/proc/" + std::to_string(pid) + "/comm") != "sleeper\n"; ++i)
+    usleep(20000);
   ASSERT_TRUE(CopyFileOver("/bin/true", target.string()));
   EXPECT_EQ(test::ReadFileBytes(target), test::ReadFileBytes("/bin/true"));
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);

@@ -63,8 +63,7 @@ TEST_F(FileVersionTest, FilesWithoutAVersionBlock) {
 TEST(VersionBlockTest, TranslationsDecideWhatIsRead) {
   EXPECT_EQ(QueryVersionValue("a=1\nab=2\n", "ab"), "2");
   EXPECT_EQ(QueryVersionValue("a=1\n", "b"), std::nullopt);
-  const std::string texts =
-      "StringFileInfo/080403a8/FileVersion=1.0.1.0\nStringFileInfo/040904b0/FileVersion=2.0\n";
+  const std::string texts = "StringFileInfo/080403a8/FileVersion=1.0.1.0\nStringFileInfo/040904b0/FileVersion=2.0\n";
   struct Case {
     std::string translations, expected;
   } cases[] = {

@@ -57,7 +57,8 @@ TEST(MainLoopTest, AWaitGetsTheAnswerOrGivesUpAndNeverRunsOnTheWorker) {
   // loop instead of running on the worker.
   auto ran_on = std::make_shared<std::thread::id>();
   bool in_time = true;
-  std::thread waiting([&] { in_time = RunOnMainLoopAndWait([ran_on] { *ran_on = std::this_thread::get_id(); }, 200ms); });
+  std::thread waiting(
+      [&] { in_time = RunOnMainLoopAndWait([ran_on] { *ran_on = std::this_thread::get_id(); }, 200ms); });
   waiting.join();
   EXPECT_FALSE(in_time);
   EXPECT_EQ(*ran_on, std::thread::id());

@@ -13,10 +13,10 @@ namespace {
 class PageTextTest : public testing::Test {
  protected:
   void SetUp() override {
-    server_.Get("/short", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
-    server_.Get("/long", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(long_body_, "text/plain");
-    });
+    server_.Get("/short",
+                [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+    server_.Get("/long",
+                [this](const httplib::Request&, httplib::Response& res) { res.set_content(long_body_, "text/plain"); });
     server_.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(kMaxPageBytes + 5000, 'h'), "text/plain");
     });

@@ -14,9 +14,9 @@ namespace {
 // Every image at the size around which the windows are laid out.
 const std::map<int, std::pair<int, int>>& ExpectedSizes() {
   static const auto* sizes = [] {
-    auto* m = new std::map<int, std::pair<int, int>>{{172, {1, 30}}, {203, {203, 30}}, {206, {91, 30}},
-                                                     {275, {1, 1}},  {304, {256, 112}}, {316, {9, 9}},
-                                                     {319, {1351, 747}}};
+    auto* m =
+        new std::map<int, std::pair<int, int>>{{172, {1, 30}},    {203, {203, 30}}, {206, {91, 30}},   {275, {1, 1}},
+                                               {304, {256, 112}}, {316, {9, 9}},    {319, {1351, 747}}};
     auto add = [&](std::initializer_list<int> ids, int w, int h) {
       for (int id : ids) (*m)[id] = {w, h};
     };

@@ -47,7 +47,6 @@ class MessageBoxTest : public ::testing::Test {
     return result;
   }
 
-
  public:
   void ClickAt(CCustomMessageBox& box, int x, int y) {
     int rx = 0, ry = 0;
@@ -70,13 +69,33 @@ TEST_F(MessageBoxTest, EachButtonAndEscapeGiveTheirAnswer) {
       {"confirm", [](MessageBoxTest& t, CCustomMessageBox& b) { t.ClickAt(b, 45 + 37, 64 + 13); }, 1},
       {"cancel", [](MessageBoxTest& t, CCustomMessageBox& b) { t.ClickAt(b, 137 + 37, 64 + 13); }, 2},
       {"close cross", [](MessageBoxTest& t, CCustomMessageBox& b) { t.ClickAt(b, 231 + 4, 10 + 4); }, 2},
-      {"Escape", [](MessageBoxTest&, CCustomMessageBox&) { Xdo({"key", "Escape"}); }, 2},
+      {"Escape",
+       [](MessageBoxTest&, CCustomMessageBox&) {
+         Xdo({"key", "Escape"});
+       },
+       2},
       // By keyboard: Enter answers with the button that has the focus, which
       // starts on confirm and moves with Tab.
-      {"Enter", [](MessageBoxTest&, CCustomMessageBox&) { Xdo({"key", "Return"}); }, 1},
-      {"Tab then Enter", [](MessageBoxTest&, CCustomMessageBox&) { Xdo({"key", "Tab", "Return"}); }, 2},
-      {"Tab, Shift+Tab, Enter", [](MessageBoxTest&, CCustomMessageBox&) { Xdo({"key", "Tab", "shift+Tab", "KP_Enter"}); }, 1},
-      {"Tab then Space", [](MessageBoxTest&, CCustomMessageBox&) { Xdo({"key", "Tab", "space"}); }, 2},
+      {"Enter",
+       [](MessageBoxTest&, CCustomMessageBox&) {
+         Xdo({"key", "Return"});
+       },
+       1},
+      {"Tab then Enter",
+       [](MessageBoxTest&, CCustomMessageBox&) {
+         Xdo({"key", "Tab", "Return"});
+       },
+       2},
+      {"Tab, Shift+Tab, Enter",
+       [](MessageBoxTest&, CCustomMessageBox&) {
+         Xdo({"key", "Tab", "shift+Tab", "KP_Enter"});
+       },
+       1},
+      {"Tab then Space",
+       [](MessageBoxTest&, CCustomMessageBox&) {
+         Xdo({"key", "Tab", "space"});
+       },
+       2},
   };
   for (const Case& c : cases) {
     CCustomMessageBox box(&owner);
@@ -171,10 +190,12 @@ TEST_F(MessageBoxTest, DraggedByItsSurfaceButNotByAButton) {
       Idle(50);
     }
     Xdo({"mouseup", "1"});
-    WaitFor([&] {
-      box.get_window()->get_origin(after_x, after_y);
-      return after_x != before_x;
-    }, 3000);
+    WaitFor(
+        [&] {
+          box.get_window()->get_origin(after_x, after_y);
+          return after_x != before_x;
+        },
+        3000);
     Idle(200);
     box.get_window()->get_origin(after_x, after_y);
     ClickAt(box, 45 + 37, 64 + 13);

@@ -12,8 +12,8 @@ TEST(HoverChannel, TimesOnePointZeroFivePlusFivePercentClamped) {
     int in, out;
   };
   // 0.05 of full scale is 12.75; 1.05 * v + 12.75, rounded, at most 255.
-  for (const Case& c : std::vector<Case>{
-           {0, 13}, {1, 14}, {100, 118}, {128, 147}, {200, 223}, {230, 254}, {231, 255}, {255, 255}}) {
+  for (const Case& c :
+       std::vector<Case>{{0, 13}, {1, 14}, {100, 118}, {128, 147}, {200, 223}, {230, 254}, {231, 255}, {255, 255}}) {
     EXPECT_EQ(HoverChannel(static_cast<uint8_t>(c.in)), c.out) << "channel " << c.in;
   }
 }
@@ -51,9 +51,9 @@ TEST(OverPixel, BlendsPremultipliedSourceOverDestination) {
     Argb source, destination, out;
   };
   for (const Case& c : std::vector<Case>{
-           {{255, 1, 2, 3}, {255, 200, 200, 200}, {255, 1, 2, 3}},        // opaque source covers
-           {{0, 0, 0, 0}, {255, 200, 100, 50}, {255, 200, 100, 50}},      // transparent shows behind
-           {{128, 128, 0, 0}, {255, 0, 0, 255}, {255, 128, 0, 127}},      // half red over blue
+           {{255, 1, 2, 3}, {255, 200, 200, 200}, {255, 1, 2, 3}},    // opaque source covers
+           {{0, 0, 0, 0}, {255, 200, 100, 50}, {255, 200, 100, 50}},  // transparent shows behind
+           {{128, 128, 0, 0}, {255, 0, 0, 255}, {255, 128, 0, 127}},  // half red over blue
        }) {
     EXPECT_EQ(UnpackArgb(OverPixel(PackArgb(c.source), PackArgb(c.destination))), c.out);
   }

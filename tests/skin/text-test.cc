@@ -14,8 +14,8 @@ TEST(ResolveFontFamily, InstalledFamilyOrSansSerif) {
 }
 
 TEST(MeasureSkinText, WrapsAndCutsWithAnEllipsis) {
-  const TextFormat title{.family = "微软雅黑", .pixel_size = 15, .style = FontStyle::kBold,
-                         .align = TextAlign::kCenter};
+  const TextFormat title{
+      .family = "微软雅黑", .pixel_size = 15, .style = FontStyle::kBold, .align = TextAlign::kCenter};
   EXPECT_FALSE(MeasureSkinText("关闭提示", title, 100, 25).ellipsized);
   const TextFit long_title = MeasureSkinText("这是一个非常非常长的标题文字", title, 100, 25);
   EXPECT_EQ(long_title.lines, 1);

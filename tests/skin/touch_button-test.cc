@@ -4,9 +4,9 @@
 
 #include <gtkmm/fixed.h>
 
+#include <cstdlib>
 #include "skin/image.h"
 #include "skin/pixels.h"
-#include <cstdlib>
 
 #include "x_driver.h"
 

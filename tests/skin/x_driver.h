@@ -46,7 +46,9 @@ inline void Xdo(const std::vector<std::string>& args) {
   gdk_display_sync(gdk_display_get_default());
 }
 
-inline void MoveTo(int root_x, int root_y) { Xdo({"mousemove", "--sync", std::to_string(root_x), std::to_string(root_y)}); }
+inline void MoveTo(int root_x, int root_y) {
+  Xdo({"mousemove", "--sync", std::to_string(root_x), std::to_string(root_y)});
+}
 
 // Screen position of a point of a window.
 inline void RootOf(Gtk::Window& window, int x, int y, int* root_x, int* root_y) {

@@ -18,7 +18,9 @@ namespace qiv::test {
 struct AccessibleLine {
   int depth = 0;
   std::string role, name, actions, states, description;
-  bool has_state(const std::string& state) const { return ("," + states + ",").find("," + state + ",") != std::string::npos; }
+  bool has_state(const std::string& state) const {
+    return ("," + states + ",").find("," + state + ",") != std::string::npos;
+  }
 };
 
 // The accessible objects of this process, in tree order. options go to the

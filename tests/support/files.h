@@ -26,8 +26,8 @@ inline void WriteFileBytes(const std::filesystem::path& path, const std::string&
 inline std::vector<std::string> UpdateLogMessages(const std::filesystem::path& path) {
   const std::string bytes = ReadFileBytes(path);
   std::vector<std::string> messages;
-  gchar* text = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", "UTF-16LE", nullptr, nullptr,
-                          nullptr);
+  gchar* text =
+      g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", "UTF-16LE", nullptr, nullptr, nullptr);
   if (!text) return messages;
   std::istringstream lines(text);
   g_free(text);

@@ -10,7 +10,8 @@ bool RunUntil(const std::function<bool()>& done, int timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   // A short timer wakes the blocking iteration, so that a condition changed
   // by another process or thread is seen without spinning.
-  const guint wake = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  const guint wake = g_timeout_add(
+      5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   bool reached = done();
   while (!reached && std::chrono::steady_clock::now() < deadline) {
     g_main_context_iteration(nullptr, TRUE);

@@ -139,7 +139,9 @@ class RawClient {
   RawClient& operator=(const RawClient&) = delete;
 
   bool connected() const { return connected_; }
-  bool Send(const std::string& bytes) { return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+  bool Send(const std::string& bytes) {
+    return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+  }
 
   // Everything that arrives until the server closes or stays silent for
   // quiet_ms; ends early once until_count answers' heads have arrived whole.
@@ -209,10 +211,10 @@ TEST_F(DemoSiteTest, EntryPageCarriesTheSignInForm) {
   const Reply page = Fetch(site_.Url(kEntry));
   EXPECT_EQ(page.status, 200);
   EXPECT_THAT(page.Header("content-type"), testing::ElementsAre(HasSubstr("text/html; charset=utf-8")));
-  EXPECT_THAT(page.body, AllOf(HasSubstr("账号登录"), HasSubstr(R"(method="post" action="/client/login/jorv/")"),
-                               HasSubstr(R"(name="account")"), HasSubstr(R"(name="password" type="password")"),
-                               HasSubstr(R"(type="checkbox" name="remember")"),
-                               HasSubstr(R"(name="filename" value="qiv_jorv")")));
+  EXPECT_THAT(page.body,
+              AllOf(HasSubstr("账号登录"), HasSubstr(R"(method="post" action="/client/login/jorv/")"),
+                    HasSubstr(R"(name="account")"), HasSubstr(R"(name="password" type="password")"),
+                    HasSubstr(R"(type="checkbox" name="remember")"), HasSubstr(R"(name="filename" value="qiv_jorv")")));
 
   // What the launcher appends is shown back escaped, never as markup.
   const Reply hostile = Fetch(site_.Url("/client/index/jorv/?from=launcher&filename=%22%3E%3Cscript%3Ex"));
@@ -263,13 +265,13 @@ TEST_F(DemoSiteTest, SignInSetsSessionCookiesAndLeadsToThePlayAddress) {
 
   const Reply game = Fetch(site_.Url(kPlayS1), with_cookies);
   EXPECT_EQ(game.status, 200);
-  EXPECT_THAT(game.body, AllOf(HasSubstr(R"(<b id="account">demo</b>)"), HasSubstr(R"(<b id="server">S1双线</b>)"),
-                               HasSubstr(R"(href="/news/" target="_blank")"),
-                               HasSubstr(R"(href="/pay/jorv/"><span><b>)")));
+  EXPECT_THAT(game.body,
+              AllOf(HasSubstr(R"(<b id="account">demo</b>)"), HasSubstr(R"(<b id="server">S1双线</b>)"),
+                    HasSubstr(R"(href="/news/" target="_blank")"), HasSubstr(R"(href="/pay/jorv/"><span><b>)")));
   // A live scene drawn by the page itself, idle while it is not seen.
-  EXPECT_THAT(game.body, AllOf(HasSubstr(R"(<canvas id="field")"), HasSubstr("requestAnimationFrame(draw)"),
-                               HasSubstr("visibilitychange"), HasSubstr("cancelAnimationFrame"),
-                               Not(HasSubstr("载入中"))));
+  EXPECT_THAT(game.body,
+              AllOf(HasSubstr(R"(<canvas id="field")"), HasSubstr("requestAnimationFrame(draw)"),
+                    HasSubstr("visibilitychange"), HasSubstr("cancelAnimationFrame"), Not(HasSubstr("载入中"))));
   // The server is changed in the launcher, whose strip names it: the page
   // sends the player there and has no way of its own.
   EXPECT_THAT(game.body, AllOf(HasSubstr("「选服」"), Not(HasSubstr(std::string("href=\"") + kServers))));
@@ -310,8 +312,8 @@ TEST_F(DemoSiteTest, NonAsciiAccountTravelsAsAsciiCookieText) {
 TEST_F(DemoSiteTest, VersionQueryOffersNoNewerBuild) {
   // The launcher joins its base address and the query with a slash of its
   // own, so the path may start with two.
-  for (const char* path : {"/getClientVersion.php?p=qiv&g=jorv&v=1.0.1.0", "//getClientVersion.php?p=qiv&g=jorv&v=1.0.1.0",
-                           "/getClientVersion.php?p=qiv&g=jorv&v="}) {
+  for (const char* path : {"/getClientVersion.php?p=qiv&g=jorv&v=1.0.1.0",
+                           "//getClientVersion.php?p=qiv&g=jorv&v=1.0.1.0", "/getClientVersion.php?p=qiv&g=jorv&v="}) {
     const Reply reply = Fetch(site_.Url(path));
     EXPECT_EQ(reply.status, 200) << path;
     EXPECT_LE(reply.body.size(), 5u) << path;

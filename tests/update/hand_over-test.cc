@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "config/install_run.h"
+#include "platform/files/file_io.h"
 #include "platform/files/file_md5.h"
 #include "platform/processes/process.h"
-#include "platform/files/file_io.h"
 #include "support/files.h"
 #include "support/mounts.h"
 #include "support/places.h"
@@ -94,9 +94,9 @@ TEST_F(HandOverTest, CopiesItselfOverTheTargetAndStartsIt) {
     test::WriteFileBytes(target, "the old build");
     EXPECT_EQ(RunBuild(HandOverCommandLine(target)), 0) << target;
     EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(build_)) << target;
-    EXPECT_TRUE(fs::status(target).permissions() == (fs::perms::owner_all | fs::perms::group_read |
-                                                     fs::perms::group_exec | fs::perms::others_read |
-                                                     fs::perms::others_exec));
+    EXPECT_TRUE(fs::status(target).permissions() ==
+                (fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                 fs::perms::others_exec));
     // Its own path, unquoted, is the restarted launcher's whole command line.
     EXPECT_EQ(Started(), target);
     EXPECT_THAT(Log(), ElementsAre("Finish download,current file md5=" + FileMd5(target),

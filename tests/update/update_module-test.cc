@@ -170,17 +170,20 @@ class UpdateModuleTest : public testing::Test {
     // No length: the body comes in chunks.
     server_.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
       res.set_chunked_content_provider("application/octet-stream", [](std::size_t offset, httplib::DataSink& sink) {
-        if (offset == 0) sink.write("some bytes", 10);
-        else sink.done();
+        if (offset == 0)
+          sink.write("some bytes", 10);
+        else
+          sink.done();
         return true;
       });
     });
     // Announces 100 bytes, sends 99 and closes.
     server_.Get("/short", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(100, "application/octet-stream", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-        if (offset == 0) sink.write(std::string(99, 'x').data(), 99);
-        return false;
-      });
+      res.set_content_provider(100, "application/octet-stream",
+                               [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 if (offset == 0) sink.write(std::string(99, 'x').data(), 99);
+                                 return false;
+                               });
     });
     // Sends a trickle, then nothing.
     server_.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
@@ -239,9 +242,8 @@ TEST(UpdateRules, ReplyAndQueryAddress) {
     std::string_view reply;
     bool offered;
   } const cases[] = {
-      {"", false},        {"12345", false},   {"abcde", false},   {"abcdef", true},
-      {"123456", true},   {"-123456", false}, {"  -12345", false}, {"-0abcde", true},
-      {"http://h/f", true}, {"0\n", false},
+      {"", false},        {"12345", false},    {"abcde", false},  {"abcdef", true},     {"123456", true},
+      {"-123456", false}, {"  -12345", false}, {"-0abcde", true}, {"http://h/f", true}, {"0\n", false},
   };
   for (const auto& c : cases) EXPECT_EQ(ReplyOffersUpdate(c.reply), c.offered) << "\"" << c.reply << "\"";
   EXPECT_EQ(VersionQueryAddress("http://h", "getClientVersion.php?p=qiv&g=jorv&v=", "1.0.1.0"),
@@ -299,8 +301,8 @@ TEST_F(UpdateModuleTest, VersionReplies) {
 TEST_F(UpdateModuleTest, VersionServerFailures) {
   auto module = Module();
   EXPECT_FALSE(module->CheckVersion(Base(), "reply/", "missing"));
-  EXPECT_THAT(Log(), ElementsAre("Http QueryInfoStatusCode:404", "Server response check version msg:",
-                                 "Finish Update.", std::string(kSeparator)));
+  EXPECT_THAT(Log(), ElementsAre("Http QueryInfoStatusCode:404", "Server response check version msg:", "Finish Update.",
+                                 std::string(kSeparator)));
 
   // Not a web address: nothing is asked and nothing but the reply is logged.
   fs::remove(places_.update_log);
@@ -347,8 +349,7 @@ TEST_F(UpdateModuleTest, DownloadsThatAreNotTaken) {
   const std::string prefix = "ExcuUpdate,URL=";
   DripServer raw([](const std::string& request) -> DripServer::Reply {
     const std::string length = request.find("/negative") != std::string::npos ? "-5" : "1000000000000000000";
-    return {"HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\nConnection: close\r\n\r\n" +
-                std::string(4096, 'x'),
+    return {"HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\nConnection: close\r\n\r\n" + std::string(4096, 'x'),
             {}};
   });
   const std::string sep(kSeparator);
@@ -470,11 +471,20 @@ TEST(UpdateRules, OnlyAHigherVersionIsNewer) {
     std::string_view version, running;
     bool newer;
   } const cases[] = {
-      {"1.0.2.0", "1.0.1.0", true},  {"1.0.1.0", "1.0.1.0", false}, {"1.0.0.9", "1.0.1.0", false},
-      {"1.0.10.0", "1.0.9.0", true}, {"2", "1.9.9.9", true},         {"1.0.1", "1.0.1.0", false},
-      {"1.0.1.1", "1.0.1", true},    {"", "1.0.1.0", false},         {"None VerSion Supprot", "1.0.1.0", false},
-      {"1.0.2.0", "None VerSion Supprot", false}, {"1..2", "1.0", false}, {"1.0.2.0x", "1.0.1.0", false},
-      {"-1.0", "0", false},          {"99999999999999999999", "1", false},
+      {"1.0.2.0", "1.0.1.0", true},
+      {"1.0.1.0", "1.0.1.0", false},
+      {"1.0.0.9", "1.0.1.0", false},
+      {"1.0.10.0", "1.0.9.0", true},
+      {"2", "1.9.9.9", true},
+      {"1.0.1", "1.0.1.0", false},
+      {"1.0.1.1", "1.0.1", true},
+      {"", "1.0.1.0", false},
+      {"None VerSion Supprot", "1.0.1.0", false},
+      {"1.0.2.0", "None VerSion Supprot", false},
+      {"1..2", "1.0", false},
+      {"1.0.2.0x", "1.0.1.0", false},
+      {"-1.0", "0", false},
+      {"99999999999999999999", "1", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsNewerVersion(c.version, c.running), c.newer) << c.version << " over " << c.running;
@@ -559,9 +569,9 @@ TEST_F(UpdateModuleTest, TheDownloadFolderIsThePlayersAlone) {
   fs::remove(places_.update_log);
   module->DownloadUpdate(FileUrl("build"));
   EXPECT_TRUE(hand_overs_.empty());
-  EXPECT_THAT(Log(), ElementsAre("ExcuUpdate,URL=" + FileUrl("build"),
-                                 "ERROR!Update folder refused:" + cache + " belongs to another user",
-                                 std::string(kSeparator)));
+  EXPECT_THAT(
+      Log(), ElementsAre("ExcuUpdate,URL=" + FileUrl("build"),
+                         "ERROR!Update folder refused:" + cache + " belongs to another user", std::string(kSeparator)));
   EXPECT_EQ(ReadFileBytes(cache + "/q7jorvtmp.exe"), "theirs");
   fs::remove_all(cache);
 }
@@ -576,8 +586,8 @@ TEST_F(UpdateModuleTest, DrippingServersMeetTheDeadlines) {
       return {"HTTP/1.1 200 OK\r\n", "X-Slow: " + std::string(200, 'a') + "\r\n\r\n"};
     }
     if (request.find("/build ") != std::string::npos) {
-      return {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(build.size()) +
-                  "\r\nConnection: close\r\n\r\n" + build,
+      return {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(build.size()) + "\r\nConnection: close\r\n\r\n" +
+                  build,
               {}};
     }
     return {"HTTP/1.1 200 OK\r\nContent-Length: 200\r\nConnection: close\r\n\r\n", std::string(200, 'h')};
@@ -585,9 +595,9 @@ TEST_F(UpdateModuleTest, DrippingServersMeetTheDeadlines) {
   const auto start = std::chrono::steady_clock::now();
   auto module = Module();
   EXPECT_FALSE(module->CheckVersion(drip.Base(), "reply/", "1.0.1.0"));
-  EXPECT_THAT(Log(), ElementsAre("Http QueryInfoStatusCode:200", "Try Download File Exception",
-                                 "no complete reply within 10 s", "Server response check version msg:",
-                                 "Finish Update.", std::string(kSeparator)));
+  EXPECT_THAT(
+      Log(), ElementsAre("Http QueryInfoStatusCode:200", "Try Download File Exception", "no complete reply within 10 s",
+                         "Server response check version msg:", "Finish Update.", std::string(kSeparator)));
 
   fs::remove(places_.update_log);
   module->set_deadlines({.signature = std::chrono::seconds(3)});

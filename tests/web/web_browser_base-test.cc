@@ -1,17 +1,17 @@
 // The browser host with a real WebKit view on an Xvfb display, talking to the
 // demo operator site on a loopback port.
+#include <arpa/inet.h>
+#include <gdkmm/pixbuf.h>
+#include <glibmm/spawn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <gdkmm/pixbuf.h>
 #include <gtkmm/fixed.h>
 #include <gtkmm/window.h>
-#include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <glibmm/spawn.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -107,7 +107,6 @@ class WebBrowserBaseTest : public testing::Test {
     site_ = nullptr;
   }
 
-
   static std::string OpenedAddresses() {
     std::ifstream in(opened_file_);
     std::stringstream text;
@@ -136,8 +135,8 @@ class WebBrowserBaseTest : public testing::Test {
 
   void SignIn(TestBrowser& browser) {
     qiv::test::EvaluateScript(browser.web_view(),
-             "var f = document.getElementById('signin'); f.account.value = 'demo';"
-             "f.password.value = '123456'; f.requestSubmit(); 'sent'");
+                              "var f = document.getElementById('signin'); f.account.value = 'demo';"
+                              "f.password.value = '123456'; f.requestSubmit(); 'sent'");
     ASSERT_TRUE(RunUntil([&] { return browser.Completed("/client/servers/jorv/"); }, 20000));
   }
 
@@ -412,9 +411,9 @@ TEST_F(WebBrowserBaseTest, WhichFailuresShowTheErrorPage) {
   RunFor(500);
   EXPECT_FALSE(browser.showing_error_page());
   EXPECT_EQ(Title(browser.web_view()), "parts");
-  EXPECT_THAT(qiv::test::EvaluateScript(browser.web_view(),
-                                        "document.querySelector('iframe').contentDocument.body.innerText"),
-              HasSubstr("the server's own error text"))
+  EXPECT_THAT(
+      qiv::test::EvaluateScript(browser.web_view(), "document.querySelector('iframe').contentDocument.body.innerText"),
+      HasSubstr("the server's own error text"))
       << "a frame inside the page shows what its server sent";
 
   // Plain HTTP spoken where TLS was expected.
@@ -477,17 +476,18 @@ TEST_F(WebBrowserBaseTest, NewWindowLinkGoesToTheDefaultBrowser) {
   const std::string game = webkit_web_view_get_uri(browser.web_view());
 
   // A real click: a script's click on such a link is a blocked popup.
-  const std::string box = qiv::test::EvaluateScript(browser.web_view(),
-                                   "var r = document.getElementById('news').getBoundingClientRect();"
-                                   "Math.round(r.left + r.width / 2) + ' ' + Math.round(r.top + r.height / 2)");
+  const std::string box =
+      qiv::test::EvaluateScript(browser.web_view(),
+                                "var r = document.getElementById('news').getBoundingClientRect();"
+                                "Math.round(r.left + r.width / 2) + ' ' + Math.round(r.top + r.height / 2)");
   std::istringstream coordinates(box);
   int x = -1, y = -1;
   coordinates >> x >> y;
   ASSERT_GT(x, 0) << box;
   const auto toplevels_before = Gtk::Window::list_toplevels().size();
   const std::string xid = std::to_string(gdk_x11_window_get_xid(window_.get_window()->gobj()));
-  const std::vector<std::string> click = {"xdotool", "mousemove", "--sync", "--window", xid, std::to_string(x),
-                                          std::to_string(y), "click", "1"};
+  const std::vector<std::string> click = {"xdotool",         "mousemove",       "--sync", "--window", xid,
+                                          std::to_string(x), std::to_string(y), "click",  "1"};
   int status = -1;
   Glib::spawn_sync("", click, Glib::SPAWN_SEARCH_PATH, {}, nullptr, nullptr, &status);
   EXPECT_EQ(status, 0);

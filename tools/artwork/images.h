@@ -8,10 +8,10 @@
 
 namespace art {
 
-void DrawTitleBar(const std::string& dir);  // 172, 203, 206 and the title-bar buttons
+void DrawTitleBar(const std::string& dir);    // 172, 203, 206 and the title-bar buttons
 void DrawMessageBox(const std::string& dir);  // 304, 311-316
-void DrawLogin(const std::string& dir);  // 319, 320-325
-void DrawOverlay(const std::string& dir);  // 275-279
+void DrawLogin(const std::string& dir);       // 319, 320-325
+void DrawOverlay(const std::string& dir);     // 275-279
 // Icons 180 and 273 in several sizes, and the 16 x 16 uninstall icon file.
 void DrawIcons(const std::string& icon_dir);
 

@@ -61,8 +61,8 @@ void MainPanel(Canvas& c) {
   cairo_set_source(cr, glow);
   cairo_fill(cr);
   cairo_pattern_destroy(glow);
-  Grain(c, static_cast<int>(kFrameX), static_cast<int>(kFrameY), static_cast<int>(kFrameW),
-        static_cast<int>(kFrameH), 0.12, 319);
+  Grain(c, static_cast<int>(kFrameX), static_cast<int>(kFrameY), static_cast<int>(kFrameW), static_cast<int>(kFrameH),
+        0.12, 319);
   GildedFrame(cr, kFrameX + 3, kFrameY + 3, kFrameW - 6, kFrameH - 6, 10, 5);
   GildedFrame(cr, kFrameX + 11.5, kFrameY + 11.5, kFrameW - 23, kFrameH - 23, 5, 1);
   for (double x : {kFrameX + 3, kFrameX + kFrameW - 3}) {
@@ -73,8 +73,7 @@ void MainPanel(Canvas& c) {
 }
 
 void Header(cairo_t* cr) {
-  TextStyle title{.family = "DejaVu Serif", .pixel_size = 40, .bold = true, .letter_spacing = 8,
-                  .align = Align::kLeft};
+  TextStyle title{.family = "DejaVu Serif", .pixel_size = 40, .bold = true, .letter_spacing = 8, .align = Align::kLeft};
   cairo_pattern_t* gold = GoldGradient(58, 102);
   DrawText(cr, "VAELOR", title, 262, 48, 400, 60, gold, {}, 0.9);
   cairo_pattern_destroy(gold);

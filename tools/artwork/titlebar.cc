@@ -82,8 +82,8 @@ void TitleCaption(const std::string& dir) {
   PaintStrip(c.cr, 203, 0);
   // Crest, then the game's name in gilded capitals, then a fading rule towards the tile.
   Crest(c.cr, 17, 14.5, 20);
-  TextStyle title{.family = "DejaVu Serif", .pixel_size = 17, .bold = true, .letter_spacing = 2.5,
-                  .align = Align::kLeft};
+  TextStyle title{
+      .family = "DejaVu Serif", .pixel_size = 17, .bold = true, .letter_spacing = 2.5, .align = Align::kLeft};
   cairo_pattern_t* gold = GoldGradient(7, 23);
   DrawText(c.cr, "VAELOR", title, 33, 2, 100, 26, gold, {}, 0.9);
   cairo_pattern_destroy(gold);

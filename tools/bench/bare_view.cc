@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
 
   const std::string data = std::string(g_get_user_data_dir()) + "/bare-view";
   const std::string cache = std::string(g_get_user_cache_dir()) + "/bare-view";
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                                      "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager),
                                                (data + "/cookies.sqlite").c_str(),
@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
     const auto eq = cookie.find('=');
     GUri* uri = g_uri_parse(page, G_URI_FLAGS_NONE, nullptr);
     if (eq != std::string::npos && uri && g_uri_get_host(uri)) {
-      SoupCookie* jar_cookie = soup_cookie_new(cookie.substr(0, eq).c_str(), cookie.substr(eq + 1).c_str(),
-                                               g_uri_get_host(uri), "/", -1);
+      SoupCookie* jar_cookie =
+          soup_cookie_new(cookie.substr(0, eq).c_str(), cookie.substr(eq + 1).c_str(), g_uri_get_host(uri), "/", -1);
       GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
       webkit_cookie_manager_add_cookie(
           webkit_website_data_manager_get_cookie_manager(manager), jar_cookie, nullptr,
@@ -76,8 +76,10 @@ int main(int argc, char** argv) {
   g_unix_signal_add(
       SIGUSR1,
       [](gpointer window) -> gboolean {
-        if (gtk_widget_get_visible(GTK_WIDGET(window))) gtk_widget_hide(GTK_WIDGET(window));
-        else gtk_widget_show(GTK_WIDGET(window));
+        if (gtk_widget_get_visible(GTK_WIDGET(window)))
+          gtk_widget_hide(GTK_WIDGET(window));
+        else
+          gtk_widget_show(GTK_WIDGET(window));
         return G_SOURCE_CONTINUE;
       },
       window);

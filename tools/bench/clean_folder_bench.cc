@@ -2,9 +2,9 @@
 // files in nested folders, built anew for each. Prints both times and their
 // ratio; it is a measurement, not a test.
 //   qiv_clean_folder_bench [FOLDER]    (default: a new folder under /tmp)
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>

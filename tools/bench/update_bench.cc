@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
     // executable whose version block says so.
     std::ofstream(version_block) << "VarFileInfo/Translation=0804 03a8\nStringFileInfo/080403a8/FileVersion=99.0.0.0\n";
     if (!Command({"objcopy", "--add-section", ".qiv_version=" + version_block.string(), "--add-section",
-                  ".payload=" + payload.string(), "/bin/true", file.string()}).ok) {
+                  ".payload=" + payload.string(), "/bin/true", file.string()})
+             .ok) {
       return 1;
     }
     fs::remove(file.string() + ".minisig");

@@ -125,8 +125,8 @@ void LingerAndClose(HttpServer::Input& input, int fd) {
 bool IsToken(std::string_view text) {
   if (text.empty()) return false;
   for (unsigned char c : text) {
-    if (c <= 0x20 || c >= 0x7F || std::string_view("()<>@,;:\\\"/[]?={}").find(static_cast<char>(c)) !=
-                                      std::string_view::npos) {
+    if (c <= 0x20 || c >= 0x7F ||
+        std::string_view("()<>@,;:\\\"/[]?={}").find(static_cast<char>(c)) != std::string_view::npos) {
       return false;
     }
   }
@@ -313,7 +313,8 @@ int HttpServer::ReadRequest(Input& input, int fd, httplib::Request& request) {
   for (;;) {
     head_end = buffer.find("\r\n\r\n");
     std::size_t blank = 4;
-    if (const auto lf = buffer.find("\n\n"); lf != std::string::npos && (head_end == std::string::npos || lf < head_end)) {
+    if (const auto lf = buffer.find("\n\n");
+        lf != std::string::npos && (head_end == std::string::npos || lf < head_end)) {
       head_end = lf;
       blank = 2;
     }
@@ -344,8 +345,7 @@ int HttpServer::ReadRequest(Input& input, int fd, httplib::Request& request) {
   return 0;
 }
 
-bool HttpServer::SendResponse(int fd, const httplib::Request& request, httplib::Response& response,
-                              bool keep_alive) {
+bool HttpServer::SendResponse(int fd, const httplib::Request& request, httplib::Response& response, bool keep_alive) {
   if (response.status >= 400 && response.body.empty() && !response.content_provider_) {
     response.set_content(error_page_(response.status), "text/html; charset=utf-8");
   }

@@ -329,12 +329,24 @@ std::string TopUpPage(std::string_view account) {
 std::string ErrorPage(int status) {
   std::string_view text;
   switch (status) {
-    case 400: text = "请求的格式有误。"; break;
-    case 404: text = "你要找的页面不存在。"; break;
-    case 405: text = "此地址不接受这种请求方式。"; break;
-    case 413: text = "提交的内容过大。"; break;
-    case 415: text = "提交的内容格式不受支持。"; break;
-    default: text = status >= 500 ? "服务器暂时无法处理请求。" : "请求无法完成。"; break;
+    case 400:
+      text = "请求的格式有误。";
+      break;
+    case 404:
+      text = "你要找的页面不存在。";
+      break;
+    case 405:
+      text = "此地址不接受这种请求方式。";
+      break;
+    case 413:
+      text = "提交的内容过大。";
+      break;
+    case 415:
+      text = "提交的内容格式不受支持。";
+      break;
+    default:
+      text = status >= 500 ? "服务器暂时无法处理请求。" : "请求无法完成。";
+      break;
   }
   std::string html = Head("Vaelor · " + std::to_string(status), "game");
   html += R"(<main class="notice-page"><section class="panel gilded notice">

@@ -198,8 +198,8 @@ void Site::SignIn(const httplib::Request& request, httplib::Response& response) 
   // browser's session unless the browser keeps them itself.
   const std::string token = sessions_.Open(view.account);
   response.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Lax");
-  response.set_header("Set-Cookie", std::string(kAccountCookie) + "=" + PercentEncode(view.account) +
-                                        "; Path=/; SameSite=Lax");
+  response.set_header("Set-Cookie",
+                      std::string(kAccountCookie) + "=" + PercentEncode(view.account) + "; Path=/; SameSite=Lax");
   Redirect(response, kServersPath);
 }
 
@@ -267,8 +267,8 @@ void Site::Version(const httplib::Request& request, httplib::Response& response)
 
 // A timing mark on the clock of the launcher's own marks.
 void Site::FirstFrame(const httplib::Request&, httplib::Response& response) {
-  const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
-      std::chrono::steady_clock::now().time_since_epoch());
+  const auto now =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch());
   std::fprintf(stderr, "mark first-frame %lld\n", static_cast<long long>(now.count()));
   response.status = 204;
 }
@@ -280,20 +280,19 @@ void Site::OfferedBuild(const httplib::Request&, httplib::Response& response) {
   if (!*file) return Fail(response, 404);
   const std::uint64_t pace = offer_->bytes_per_second;
   response.set_header("Cache-Control", "no-store");
-  response.set_content_provider(
-      offer_->size, "application/octet-stream",
-      [file, pace](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-        char buffer[65536];
-        std::size_t chunk = std::min(length, sizeof buffer);
-        if (pace > 0) {
-          chunk = std::min<std::size_t>(chunk, std::max<std::uint64_t>(1, pace / 10));
-          std::this_thread::sleep_for(std::chrono::milliseconds(1000 * chunk / pace));
-        }
-        file->seekg(static_cast<std::streamoff>(offset));
-        file->read(buffer, static_cast<std::streamsize>(chunk));
-        const auto got = static_cast<std::size_t>(file->gcount());
-        return got > 0 && sink.write(buffer, got);
-      });
+  response.set_content_provider(offer_->size, "application/octet-stream",
+                                [file, pace](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                  char buffer[65536];
+                                  std::size_t chunk = std::min(length, sizeof buffer);
+                                  if (pace > 0) {
+                                    chunk = std::min<std::size_t>(chunk, std::max<std::uint64_t>(1, pace / 10));
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(1000 * chunk / pace));
+                                  }
+                                  file->seekg(static_cast<std::streamoff>(offset));
+                                  file->read(buffer, static_cast<std::streamsize>(chunk));
+                                  const auto got = static_cast<std::size_t>(file->gcount());
+                                  return got > 0 && sink.write(buffer, got);
+                                });
 }
 
 void Site::OfferedSignature(const httplib::Request&, httplib::Response& response) {

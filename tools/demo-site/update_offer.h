@@ -13,7 +13,7 @@ inline constexpr std::string_view kOfferSignaturePath = "/update/vaelor-launcher
 // A launcher build the demo site offers to every other version.
 struct UpdateOffer {
   std::string path;
-  std::string version;    // the build's own version text
+  std::string version;  // the build's own version text
   std::uint64_t size = 0;
   std::string signature;  // the text of its detached minisign signature
   // Bytes per second the build is sent at; 0 for as fast as it goes.

@@ -88,8 +88,8 @@ std::string PercentEncode(std::string_view text) {
   std::string out;
   for (char c : text) {
     const auto b = static_cast<std::uint8_t>(c);
-    const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-                            b == '-' || b == '.' || b == '_' || b == '~';
+    const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+                            b == '.' || b == '_' || b == '~';
     if (unreserved) {
       out.push_back(c);
     } else {

@@ -12,11 +12,20 @@ std::string EscapeDesktopString(std::string_view value) {
   std::string out;
   for (const char c : value) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out.push_back(c);
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -40,8 +49,11 @@ std::string DesktopEntryText(const DesktopEntry& entry) {
       "[Desktop Entry]\n"
       "Type=Application\n"
       "Version=1.0\n"
-      "Name=" + EscapeDesktopString(entry.name) + "\n"
-      "Exec=" + EscapeDesktopString(exec) + "\n";
+      "Name=" +
+      EscapeDesktopString(entry.name) +
+      "\n"
+      "Exec=" +
+      EscapeDesktopString(exec) + "\n";
   if (!entry.icon.empty()) text += "Icon=" + EscapeDesktopString(entry.icon) + "\n";
   for (const auto& [key, value] : entry.fields) text += key + "=" + EscapeDesktopString(value) + "\n";
   text += "Terminal=false\n";

@@ -52,10 +52,10 @@ bool SameMount(const Place& a, const Place& b) {
 // that the way back up can be checked.
 struct Level {
   Place place;
-  std::string name;                 // its name in the folder above
-  std::vector<std::string> todo;    // entries not yet looked at
-  std::size_t path_length = 0;      // of the shown path, up to this folder
-  bool keeps = false;               // holds something meant to stay
+  std::string name;               // its name in the folder above
+  std::vector<std::string> todo;  // entries not yet looked at
+  std::size_t path_length = 0;    // of the shown path, up to this folder
+  bool keeps = false;             // holds something meant to stay
 };
 
 // The names in the open folder fd, "." and ".." and the kept ones left out.

@@ -143,10 +143,13 @@ FileRead ReadAll(const std::string& path, std::size_t max_bytes) {
   bytes.reserve(static_cast<std::size_t>(st.st_size));
   // One byte more than allowed tells a file that grew past the limit.
   const std::size_t most = max_bytes < kFileBlockBytes ? max_bytes + 1 : kFileBlockBytes;
-  const bool read = ReadFileBlocks(fd.get(), [&bytes, max_bytes](std::string_view block) {
-    bytes.append(block);
-    return bytes.size() <= max_bytes;
-  }, most);
+  const bool read = ReadFileBlocks(
+      fd.get(),
+      [&bytes, max_bytes](std::string_view block) {
+        bytes.append(block);
+        return bytes.size() <= max_bytes;
+      },
+      most);
   if (!read) return result;
   // Fewer bytes than the file's size: the read ended early, and part of the
   // file would be taken for all of it.

@@ -73,8 +73,7 @@ inline constexpr std::size_t kFileBlockBytes = 256 * 1024;
 // most kFileBlockBytes), handing each to take, which may stop the read by
 // returning false. False when a read fails or take stopped it; errno then
 // tells why. Memory stays the same whatever the file's size.
-bool ReadFileBlocks(int fd, const std::function<bool(std::string_view)>& take,
-                    std::size_t most = kFileBlockBytes);
+bool ReadFileBlocks(int fd, const std::function<bool(std::string_view)>& take, std::size_t most = kFileBlockBytes);
 // The same for the regular file at path, also false when it cannot be opened
 // as one.
 bool ReadFileBlocks(const std::string& path, const std::function<bool(std::string_view)>& take);

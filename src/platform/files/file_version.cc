@@ -63,7 +63,11 @@ struct Section {
 
 std::string FindSection(int fd) {
   unsigned char ident[16];
-  if (!ElfReader::ReadAt(fd, 0, ident, sizeof ident) || std::memcmp(ident, "\x7f" "ELF", 4) != 0) return {};
+  if (!ElfReader::ReadAt(fd, 0, ident, sizeof ident) || std::memcmp(ident,
+                                                                    "\x7f"
+                                                                    "ELF",
+                                                                    4) != 0)
+    return {};
   const bool is64 = ident[4] == 2;
   if ((ident[4] != 1 && !is64) || (ident[5] != 1 && ident[5] != 2)) return {};
   ElfReader elf(fd, ident[5] == 2);

@@ -40,8 +40,7 @@ bool IsFolder(const std::string& path) {
 // A folder we own, that is not a link and that nobody else can read or write.
 bool IsPrivateFolder(const std::string& path) {
   struct stat st;
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-         (st.st_mode & 077) == 0;
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
 }  // namespace
@@ -58,9 +57,7 @@ PlaceRoots CurrentPlaceRoots() {
   return roots;
 }
 
-std::string AppDataFolder() {
-  return AbsoluteEnv("XDG_DATA_HOME").value_or(HomeFolder() + "/.local/share");
-}
+std::string AppDataFolder() { return AbsoluteEnv("XDG_DATA_HOME").value_or(HomeFolder() + "/.local/share"); }
 
 std::string CacheHomeFolder() { return AbsoluteEnv("XDG_CACHE_HOME").value_or(HomeFolder() + "/.cache"); }
 
@@ -102,9 +99,7 @@ bool IsFolderEmpty(const std::string& folder) {
   return empty;
 }
 
-bool EnsureFolder(const std::string& folder) {
-  return mkdir(folder.c_str(), 0755) == 0 || IsFolder(folder);
-}
+bool EnsureFolder(const std::string& folder) { return mkdir(folder.c_str(), 0755) == 0 || IsFolder(folder); }
 
 std::string MakePrivateFolder(const std::string& folder) {
   mkdir(folder.c_str(), 0700);

@@ -11,12 +11,12 @@ namespace qiv {
 // What the environment says about where this user's files go, as plain
 // folder names without trailing slashes. Reading them changes nothing on disk.
 struct PlaceRoots {
-  std::string data_home;                // $XDG_DATA_HOME, else ~/.local/share
-  std::string cache_home;               // $XDG_CACHE_HOME, else ~/.cache
-  std::string config_home;              // the user's configuration folder
-  std::optional<std::string> desktop;   // nothing when there is no desktop folder
-  std::string programs;                 // <data_home>/applications, named only
-  std::string machine_store;            // machine-wide uninstall entries
+  std::string data_home;               // $XDG_DATA_HOME, else ~/.local/share
+  std::string cache_home;              // $XDG_CACHE_HOME, else ~/.cache
+  std::string config_home;             // the user's configuration folder
+  std::optional<std::string> desktop;  // nothing when there is no desktop folder
+  std::string programs;                // <data_home>/applications, named only
+  std::string machine_store;           // machine-wide uninstall entries
   std::string running_executable;
 };
 

@@ -20,9 +20,7 @@ std::string MachineStoreFolder() {
   return QIV_MACHINE_STORE;
 }
 
-std::string MachineEntryPath(const std::string& store, const std::string& name) {
-  return store + "/" + name + ".ini";
-}
+std::string MachineEntryPath(const std::string& store, const std::string& name) { return store + "/" + name + ".ini"; }
 
 bool CreateMachineEntryFile(const std::string& store, const std::string& name, const std::string& text) {
   const std::string entry = MachineEntryPath(store, name);

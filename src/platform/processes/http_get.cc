@@ -92,8 +92,8 @@ HttpGet::OpenResult HttpGet::Open() {
 
   // The session's default proxy resolver is GIO's, which follows the
   // desktop's settings; its TLS database verifies certificates.
-  impl_->session = AdoptRef(
-      soup_session_new_with_options("timeout", static_cast<guint>(options_.step_timeout_seconds), nullptr));
+  impl_->session =
+      AdoptRef(soup_session_new_with_options("timeout", static_cast<guint>(options_.step_timeout_seconds), nullptr));
   // The bytes come as the server sends them: a length it announces is the
   // length that arrives.
   soup_session_remove_feature_by_type(impl_->session.get(), SOUP_TYPE_CONTENT_DECODER);
@@ -101,8 +101,8 @@ HttpGet::OpenResult HttpGet::Open() {
 
   if (options_.deadline_seconds > 0) impl_->StartDeadline(options_.deadline_seconds);
   g_autoptr(GError) error = nullptr;
-  impl_->body = AdoptRef(
-      soup_session_send(impl_->session.get(), impl_->message.get(), impl_->cancellable.get(), &error));
+  impl_->body =
+      AdoptRef(soup_session_send(impl_->session.get(), impl_->message.get(), impl_->cancellable.get(), &error));
   if (!impl_->body) {
     error_ = impl_->deadline_passed ? DeadlineError() : ErrorText(error);
     return OpenResult::kFailed;

@@ -31,9 +31,9 @@ class HttpGet {
   };
 
   enum class OpenResult {
-    kOpened,     // a status arrived; read the body next
-    kNotHttp,    // the address is not an http or https address
-    kFailed,     // a network error; error() describes it
+    kOpened,   // a status arrived; read the body next
+    kNotHttp,  // the address is not an http or https address
+    kFailed,   // a network error; error() describes it
   };
 
   HttpGet(std::string address, Options options);

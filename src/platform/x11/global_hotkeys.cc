@@ -49,7 +49,6 @@ bool IsModifierKeycode(Display* x, KeyCode keycode) {
   return found;
 }
 
-
 constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
 constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kShortcutsInterface = "org.freedesktop.portal.GlobalShortcuts";
@@ -69,10 +68,10 @@ class PortalShortcuts {
     GObjectPtr<GDBusConnection> bus = AdoptRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (!bus) return nullptr;
     // Only a portal that has the interface answers for its version.
-    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        bus.get(), kPortalName, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", kShortcutsInterface, "version"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
-        kPortalProbeMs, nullptr, nullptr);
+    g_autoptr(GVariant) reply =
+        g_dbus_connection_call_sync(bus.get(), kPortalName, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
+                                    g_variant_new("(ss)", kShortcutsInterface, "version"), G_VARIANT_TYPE("(v)"),
+                                    G_DBUS_CALL_FLAGS_NONE, kPortalProbeMs, nullptr, nullptr);
     if (!reply) return nullptr;
     return std::unique_ptr<PortalShortcuts>(new PortalShortcuts(std::move(bus), std::move(handler)));
   }
@@ -80,8 +79,8 @@ class PortalShortcuts {
   ~PortalShortcuts() {
     for (guint id : subscriptions_) g_dbus_connection_signal_unsubscribe(bus_.get(), id);
     if (!session_.empty()) {
-      g_dbus_connection_call(bus_.get(), kPortalName, session_.c_str(), "org.freedesktop.portal.Session", "Close", nullptr,
-                             nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+      g_dbus_connection_call(bus_.get(), kPortalName, session_.c_str(), "org.freedesktop.portal.Session", "Close",
+                             nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
     }
   }
 
@@ -103,9 +102,9 @@ class PortalShortcuts {
 
   PortalShortcuts(GObjectPtr<GDBusConnection> bus, GlobalHotkeys::Handler handler)
       : bus_(std::move(bus)), handler_(std::move(handler)) {
-    subscriptions_.push_back(g_dbus_connection_signal_subscribe(bus_.get(), kPortalName, kShortcutsInterface, "Activated",
-                                                                kPortalPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                                                &PortalShortcuts::OnActivated, this, nullptr));
+    subscriptions_.push_back(g_dbus_connection_signal_subscribe(
+        bus_.get(), kPortalName, kShortcutsInterface, "Activated", kPortalPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        &PortalShortcuts::OnActivated, this, nullptr));
     const std::string token = NextToken();
     Await(token, [this](GVariant* results) {
       const gchar* handle = nullptr;
@@ -210,8 +209,7 @@ class PortalShortcuts {
   std::vector<guint> subscriptions_;
 };
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 bool WaylandSession() {
   const char* type = std::getenv("XDG_SESSION_TYPE");
@@ -234,8 +232,10 @@ unsigned HotkeyModifierMask(bool alt, bool control, bool shift) {
 }
 
 GlobalHotkeys::GlobalHotkeys(Handler handler)
-    : handler_(std::move(handler)), display_(gdk_display_get_default()),
-      root_(gdk_get_default_root_window()), wayland_(WaylandSession()) {
+    : handler_(std::move(handler)),
+      display_(gdk_display_get_default()),
+      root_(gdk_get_default_root_window()),
+      wayland_(WaylandSession()) {
   gdk_window_add_filter(root_, &GlobalHotkeys::Filter, this);
   if (wayland_) portal_ = PortalShortcuts::Open(handler_);
 }
@@ -313,8 +313,7 @@ GdkFilterReturn GlobalHotkeys::Filter(GdkXEvent* xevent, GdkEvent*, gpointer dat
   if (event->type != KeyPress) return GDK_FILTER_CONTINUE;
   const unsigned relevant = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
   for (const auto& grab : self->grabs_) {
-    if (grab.keycode == static_cast<int>(event->xkey.keycode) &&
-        grab.modifiers == (event->xkey.state & relevant)) {
+    if (grab.keycode == static_cast<int>(event->xkey.keycode) && grab.modifiers == (event->xkey.state & relevant)) {
       const Handler handler = self->handler_;
       const int id = grab.id;
       if (handler) handler(id);

@@ -36,12 +36,10 @@ class GlobalHotkeys {
   GlobalHotkeys(const GlobalHotkeys&) = delete;
   GlobalHotkeys& operator=(const GlobalHotkeys&) = delete;
 
-  // Grabs keysym with the modifier mask (HotkeyModifierMask) for hotkey id. False when there is no such key on the keyboard, the key
-  // is itself a modifier (Alt alone, Ctrl+Alt, Super) or another program
-  // holds the combination; nothing stays grabbed then.
-  // Through the portal: asks for the binding, with description as what the
-  // desktop shows the user, and answers true; the desktop may choose another
-  // key or none.
+  // Grabs keysym with the modifier mask (HotkeyModifierMask) for hotkey id. False when there is no such key on the
+  // keyboard, the key is itself a modifier (Alt alone, Ctrl+Alt, Super) or another program holds the combination;
+  // nothing stays grabbed then. Through the portal: asks for the binding, with description as what the desktop shows
+  // the user, and answers true; the desktop may choose another key or none.
   bool Register(int id, unsigned x_modifiers, unsigned long keysym, const std::string& description = {});
   void Unregister(int id);
   // Whether hotkey id reaches us whichever window has the focus: grabbed on

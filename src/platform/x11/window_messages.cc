@@ -50,8 +50,8 @@ class Connection {
     const xcb_setup_t* setup = xcb_get_setup(c);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
     reply_window_ = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, reply_window_, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, reply_window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
     message_atom_ = Intern(kWindowMessageAtom);
     ack_atom_ = Intern(kWindowMessageAckAtom);
     xcb_flush(c);
@@ -78,8 +78,8 @@ class Connection {
   std::uint32_t serial_ = 0;
 };
 
-bool Deliver(Connection& c, WindowId target, long message, long wparam, long lparam,
-             xcb_window_t reply_to, std::uint32_t serial) {
+bool Deliver(Connection& c, WindowId target, long message, long wparam, long lparam, xcb_window_t reply_to,
+             std::uint32_t serial) {
   xcb_client_message_event_t event{};
   event.response_type = XCB_CLIENT_MESSAGE;
   event.format = 32;
@@ -107,8 +107,7 @@ class AwaitedSends {
     return sends;
   }
 
-  void Send(WindowId target, long message, long wparam, long lparam, int timeout_ms,
-            std::function<void(bool)> done) {
+  void Send(WindowId target, long message, long wparam, long lparam, int timeout_ms, std::function<void(bool)> done) {
     const std::uint32_t serial = connection_.NextSerial();
     if (target == 0 || !Open() ||
         !Deliver(connection_, target, message, wparam, lparam, connection_.reply_window(), serial)) {
@@ -117,8 +116,8 @@ class AwaitedSends {
       });
       return;
     }
-    const guint timer = g_timeout_add(static_cast<guint>(timeout_ms), &AwaitedSends::OnTimeout,
-                                      GUINT_TO_POINTER(serial));
+    const guint timer =
+        g_timeout_add(static_cast<guint>(timeout_ms), &AwaitedSends::OnTimeout, GUINT_TO_POINTER(serial));
     awaited_[serial] = Awaited{std::move(done), timer};
     // The delivery's check may have read an earlier acknowledgement into
     // xcb's queue, where the descriptor's watch does not see it.
@@ -134,9 +133,9 @@ class AwaitedSends {
   bool Open() {
     if (!connection_.Open()) return false;
     if (watch_ == 0) {
-      watch_ = g_unix_fd_add(xcb_get_file_descriptor(connection_.connection()),
-                             static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &AwaitedSends::OnReadable,
-                             nullptr);
+      watch_ =
+          g_unix_fd_add(xcb_get_file_descriptor(connection_.connection()),
+                        static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &AwaitedSends::OnReadable, nullptr);
     }
     return true;
   }
@@ -228,8 +227,8 @@ bool SendWindowMessage(WindowId target, long message, long wparam, long lparam, 
       if (m->type == c.ack_atom() && m->data.data32[0] == serial) return true;
     }
     if (xcb_connection_has_error(c.connection())) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd fd{xcb_get_file_descriptor(c.connection()), POLLIN, 0};
     poll(&fd, 1, static_cast<int>(left.count()));

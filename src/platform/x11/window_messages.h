@@ -27,8 +27,7 @@ inline constexpr int kSendTimeoutMs = 2000;
 // Delivers the message and waits, at most timeout_ms, until the receiver has
 // handled it. True when it was acknowledged. A window that does not exist
 // fails at once. Safe from any thread; it uses a connection of its own.
-bool SendWindowMessage(WindowId target, long message, long wparam, long lparam,
-                       int timeout_ms = kSendTimeoutMs);
+bool SendWindowMessage(WindowId target, long message, long wparam, long lparam, int timeout_ms = kSendTimeoutMs);
 
 // Delivers the message and returns at once; done runs on the main loop, never
 // before returning, with whether the receiver acknowledged it within

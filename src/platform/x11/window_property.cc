@@ -21,9 +21,9 @@ std::optional<std::string> ReadWindowTextProperty(GdkDisplay* display, WindowId 
   unsigned char* data = nullptr;
   // The window is another process's and may be gone already.
   gdk_x11_display_error_trap_push(display);
-  const int status = XGetWindowProperty(GDK_DISPLAY_XDISPLAY(display), window,
-                                        gdk_x11_get_xatom_by_name_for_display(display, name), 0, INT_MAX / 4, False,
-                                        AnyPropertyType, &type, &format, &items, &left, &data);
+  const int status =
+      XGetWindowProperty(GDK_DISPLAY_XDISPLAY(display), window, gdk_x11_get_xatom_by_name_for_display(display, name), 0,
+                         INT_MAX / 4, False, AnyPropertyType, &type, &format, &items, &left, &data);
   gdk_x11_display_error_trap_pop_ignored(display);
   std::optional<std::string> text;
   if (status == Success && data && format == 8 && items > 0) text.emplace(reinterpret_cast<char*>(data), items);

@@ -51,8 +51,8 @@ bool WindowManagerMaximises(GdkDisplay* display) {
 }
 
 FrameExtents FrameExtentsOf(GdkWindow* toplevel) {
-  const auto e = ReadLongs(gdk_window_get_display(toplevel), gdk_x11_window_get_xid(toplevel),
-                           "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+  const auto e = ReadLongs(gdk_window_get_display(toplevel), gdk_x11_window_get_xid(toplevel), "_NET_FRAME_EXTENTS",
+                           XA_CARDINAL, 4);
   if (e.size() != 4) return {};
   return {static_cast<int>(e[0]), static_cast<int>(e[1]), static_cast<int>(e[2]), static_cast<int>(e[3])};
 }
