@@ -9,7 +9,7 @@ packages=(
   libglib2.0-dev-bin libcpp-httplib-dev
   libgtest-dev libgmock-dev minisign libcurl4-openssl-dev curl
   fonts-wqy-microhei fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth openbox xdotool x11-utils dbus dbus-x11 trayer imagemagick procps libglib2.0-bin sqlite3
   libdbusmenu-glib-dev haskell-gtk-sni-tray-utils haskell-status-notifier-item-utils
   dpkg-dev fakeroot file lintian appstream desktop-file-utils
