@@ -529,8 +529,10 @@ TEST_F(FrameCommandsTest, TheBusyOverlayBelongsToTheFrame) {
   ASSERT_TRUE(end_clean);
   {
     std::jthread worker(end_clean);
-    EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(overlay_window).viewable; }));
-    EXPECT_FALSE(test::ActionState<bool>(frame, "clean-cache"));
+    // Both: the overlay may be out of sight for a moment while the window
+    // manager restacks it after the restore above.
+    EXPECT_TRUE(RunUntil(
+        [&] { return !test::ActionState<bool>(frame, "clean-cache") && !ServerGeometry(overlay_window).viewable; }));
   }
   frame.OnCommand(kCmdBossKey);
   EXPECT_TRUE(RunUntil([&] { return !ServerGeometry(frame_window).viewable; }));
