@@ -132,11 +132,6 @@ FrameSteps ApplyFrameEvent(FrameFlags& flags, FrameEvent event, bool visible, bo
       }
       break;
   }
-  // A fitted frame shown again is fitted again: hidden before the window
-  // manager had maximised it, it would come back at its restored size.
-  if (steps.visibility == Visibility::kShow && !visible && steps.geometry == Geometry::kKeep) {
-    steps.start_refit_timer = flags.maximised || flags.fullscreen;
-  }
   return steps;
 }
 

@@ -285,31 +285,11 @@ TEST(HostRestartsTest, ThreeEndsWithinAMinuteStopTheRestarts) {
   EXPECT_FALSE(restarts.RestartAfterEnd(t0 + 5s));
 }
 
-TEST(FrameStatesTest, ShownAgainOnlyAFittedFrameIsRefitted) {
-  const FrameFlags maximised = Flags(true, true, false, false);
-  const FrameFlags fullscreen = Flags(true, true, true, false);
-  const FrameFlags restored = Flags(false, false, false, false);
-  struct Case {
-    const char* what;
-    FrameFlags flags;
-    FrameEvent event;
-    bool visible;
-    bool refit;
-  } cases[] = {
-      {"restored by the system, maximised", maximised, FrameEvent::kSystemRestore, true, true},
-      {"restored by the system, restored", restored, FrameEvent::kSystemRestore, true, false},
-      {"boss key shows, maximised", maximised, FrameEvent::kBossHotkey, false, true},
-      {"boss key shows, fullscreen", fullscreen, FrameEvent::kBossHotkey, false, true},
-      {"boss key shows, restored", restored, FrameEvent::kBossHotkey, false, false},
-      {"tray toggle shows, maximised", maximised, FrameEvent::kToggleVisible, false, true},
-      {"tray click on a hidden frame", maximised, FrameEvent::kTrayLeftClick, false, true},
-      {"tray click on a shown frame", maximised, FrameEvent::kTrayLeftClick, true, false},
-      {"boss key hides", maximised, FrameEvent::kBossHotkey, true, false},
-  };
-  for (const Case& c : cases) {
-    FrameFlags flags = c.flags;
-    EXPECT_EQ(ApplyFrameEvent(flags, c.event, c.visible).start_refit_timer, c.refit) << c.what;
-  }
+TEST(FrameStatesTest, SystemRestoreRefitsOnlyAFittedFrame) {
+  FrameFlags flags = Flags(true, true, false, false);
+  EXPECT_TRUE(ApplyFrameEvent(flags, FrameEvent::kSystemRestore, true).start_refit_timer);
+  flags = Flags(false, false, false, false);
+  EXPECT_FALSE(ApplyFrameEvent(flags, FrameEvent::kSystemRestore, true).start_refit_timer);
 }
 
 }  // namespace
