@@ -274,25 +274,26 @@ CKestrel_Q7Dlg::Impl::~Impl() {
 }
 
 void CKestrel_Q7Dlg::Impl::AddActions() {
+  // Named through the one table of command ids and action names.
   struct Handler {
     const char* name;
     bool stateful;  // a flag of the frame as its boolean state
     std::function<void()> run;
   };
   const Handler handlers[] = {
-      {"close", false, [this] { ClosePrompt(false); }},
-      {"maximise", true, [this] { Apply(FrameEvent::kMaximiseButton); }},
-      {"restore", false, [this] { Apply(FrameEvent::kRestoreButton); }},
-      {"minimise", true, [this] { Apply(FrameEvent::kMinimiseButton); }},
-      {"fullscreen", true, [this] { Apply(FrameEvent::kFullscreenButton); }},
-      {"boss-key", false, [this] { Apply(FrameEvent::kBossButton); }},
-      {"clean-cache", true, [this] { StartCacheClean(); }},
-      {"refresh", false, [this] { RefreshGame(); }},
-      {"server-choice", false, [this] { ServerChoice(); }},
-      {"cancel", false, [this] { Apply(FrameEvent::kCancelCommand); }},
-      {"cache-cleaned", false, [this] { EndCacheClean(); }},
-      {"toggle-visible", false, [this] { Apply(FrameEvent::kToggleVisible); }},
-      {"refresh-if-no-host", false,
+      {FrameActionName(kCmdClose), false, [this] { ClosePrompt(false); }},
+      {FrameActionName(kCmdMaximise), true, [this] { Apply(FrameEvent::kMaximiseButton); }},
+      {FrameActionName(kCmdRestore), false, [this] { Apply(FrameEvent::kRestoreButton); }},
+      {FrameActionName(kCmdMinimise), true, [this] { Apply(FrameEvent::kMinimiseButton); }},
+      {FrameActionName(kCmdFullscreen), true, [this] { Apply(FrameEvent::kFullscreenButton); }},
+      {FrameActionName(kCmdBossKey), false, [this] { Apply(FrameEvent::kBossButton); }},
+      {FrameActionName(kCmdCleanCache), true, [this] { StartCacheClean(); }},
+      {FrameActionName(kCmdRefresh), false, [this] { RefreshGame(); }},
+      {FrameActionName(kCmdServerChoice), false, [this] { ServerChoice(); }},
+      {FrameActionName(kCmdCancel), false, [this] { Apply(FrameEvent::kCancelCommand); }},
+      {FrameActionName(kCmdCacheCleaned), false, [this] { EndCacheClean(); }},
+      {FrameActionName(kCmdToggleVisible), false, [this] { Apply(FrameEvent::kToggleVisible); }},
+      {FrameActionName(kCmdAcceleratorF5), false,
        [this] {
          if (host_window_ == 0) RefreshGame();
        }},
@@ -337,9 +338,9 @@ void CKestrel_Q7Dlg::Impl::SetActionState(const char* name, const Glib::VariantB
 }
 
 void CKestrel_Q7Dlg::Impl::UpdateFlagStates() {
-  SetActionState("fullscreen", Glib::Variant<bool>::create(flags_.fullscreen));
-  SetActionState("maximise", Glib::Variant<bool>::create(flags_.maximised));
-  SetActionState("minimise", Glib::Variant<bool>::create(flags_.minimised_by_button));
+  SetActionState(FrameActionName(kCmdFullscreen), Glib::Variant<bool>::create(flags_.fullscreen));
+  SetActionState(FrameActionName(kCmdMaximise), Glib::Variant<bool>::create(flags_.maximised));
+  SetActionState(FrameActionName(kCmdMinimise), Glib::Variant<bool>::create(flags_.minimised_by_button));
 }
 
 Glib::VariantBase CKestrel_Q7Dlg::Impl::TrayState() const {
@@ -369,7 +370,7 @@ void CKestrel_Q7Dlg::Impl::SetHostWindow(WindowId window) {
 
 void CKestrel_Q7Dlg::Impl::SetCleaning(bool cleaning) {
   cleaning_ = cleaning;
-  SetActionState("clean-cache", Glib::Variant<bool>::create(cleaning));
+  SetActionState(FrameActionName(kCmdCleanCache), Glib::Variant<bool>::create(cleaning));
 }
 
 void CKestrel_Q7Dlg::Impl::CreateTitleButtons() {
